@@ -29,10 +29,9 @@ void collect_variables(const vuro::fluent::Expression& e, Variables& out) {
     if (e.kind == vuro::fluent::Expression::Kind::VariableReference) out.insert(e.text);
     if (e.inner) collect_variables(*e.inner, out);
     for (const auto& variant : e.variants) collect_variables(variant.value, out);
-    if (e.arguments) {
+    // Named arguments are literals, without variables.
+    if (e.arguments)
         for (const auto& argument : e.arguments->positional) collect_variables(argument, out);
-        for (const auto& argument : e.arguments->named) collect_variables(argument.value, out);
-    }
 }
 void collect_variables(const vuro::fluent::Pattern& pattern, Variables& out) {
     for (const auto& element : pattern.elements)

@@ -6,6 +6,7 @@
 #include "vuro/localization/fluent_bundle.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "intl_memo.hpp"
 #include "message_table.hpp"
@@ -17,6 +18,7 @@ namespace {
 // Bounds the work of one formatting call, so that nested references cannot
 // expand without limit.
 constexpr int kMaxPlaceables = 100;
+constexpr std::size_t kInlineArguments = 2;
 constexpr std::string_view kFirstStrongIsolate = "\u2068";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 
@@ -79,11 +81,7 @@ void write_failed(std::string& out, const Expression& e, Scope& scope, ResolverE
     scope.errors.push_back({kind, std::move(source)});
 }
 
-FluentNumber number_literal(const Expression& e) {
-    FluentNumber number{e.number, {}};
-    if (e.fraction_digits > 0) number.options.minimum_fraction_digits = e.fraction_digits;
-    return number;
-}
+FluentNumber number_literal(const Expression& e) { return fluent_number_literal(e.number, e.fraction_digits); }
 
 void write_value(std::string& out, const FluentValue& value, Scope& scope) {
     if (const auto& formatter = scope.bundle.formatter()) {
@@ -125,13 +123,6 @@ void write_message_reference(std::string& out, const Expression& e, Scope& scope
     track(out, *message->value, e, scope);
 }
 
-FluentArgs named_arguments(const CallArguments* arguments, Scope& scope) {
-    FluentArgs named;
-    if (!arguments) return named;
-    for (const auto& [name, value] : arguments->named) named.set(name, resolve(value, scope));
-    return named;
-}
-
 void write_term_reference(std::string& out, const Expression& e, Scope& scope) {
     const Term* term = scope.bundle.get_term(e.text);
     if (!term) return write_failed(out, e, scope, ResolverError::Kind::UnknownTerm);
@@ -139,8 +130,8 @@ void write_term_reference(std::string& out, const Expression& e, Scope& scope) {
     if (!pattern) return write_failed(out, e, scope, ResolverError::Kind::UnknownAttribute);
     // A term sees only the arguments its reference passes; the caller's
     // arguments come back after it.
-    const FluentArgs local = named_arguments(e.arguments.get(), scope);
-    const FluentArgs* saved_args = std::exchange(scope.term_args, &local);
+    const FluentArgs* local = e.arguments ? &e.arguments->named : nullptr;
+    const FluentArgs* saved_args = std::exchange(scope.term_args, local);
     const bool saved_in_term = std::exchange(scope.in_term, true);
     track(out, *pattern, e, scope);
     scope.term_args = saved_args;
@@ -155,11 +146,17 @@ const FluentValue* find_variable(const Expression& e, Scope& scope) {
 std::optional<FluentValue> call_function(const Expression& e, Scope& scope) {
     const FluentFunction* function = scope.bundle.get_function(e.text);
     if (!function) return std::nullopt;
+    const std::vector<Expression>& arguments = e.arguments->positional;
+    // Calls rarely pass more than one value: those stay on the stack.
+    if (arguments.size() <= kInlineArguments) {
+        std::array<FluentValue, kInlineArguments> positional;
+        for (std::size_t k = 0; k < arguments.size(); ++k) positional[k] = resolve(arguments[k], scope);
+        return (*function)(std::span<const FluentValue>(positional.data(), arguments.size()), e.arguments->named);
+    }
     std::vector<FluentValue> positional;
-    positional.reserve(e.arguments->positional.size());
-    for (const auto& argument : e.arguments->positional) positional.push_back(resolve(argument, scope));
-    const FluentArgs named = named_arguments(e.arguments.get(), scope);
-    return (*function)(std::span<const FluentValue>(positional), named);
+    positional.reserve(arguments.size());
+    for (const auto& argument : arguments) positional.push_back(resolve(argument, scope));
+    return (*function)(std::span<const FluentValue>(positional), e.arguments->named);
 }
 
 bool key_matches(const VariantKey& key, const FluentValue& selector, std::optional<PluralCategory>& category,

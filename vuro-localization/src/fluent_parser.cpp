@@ -483,9 +483,11 @@ private:
                 ++i_;
                 skip_blank();
                 Expression value = literal();
-                for (const NamedArgument& named : args->named)
-                    if (named.name == argument.text) fail("Duplicate named argument");
-                args->named.push_back({std::move(argument.text), std::move(value)});
+                if (args->named.get(argument.text)) fail("Duplicate named argument");
+                if (value.kind == Expression::Kind::NumberLiteral)
+                    args->named.set(argument.text, fluent_number_literal(value.number, value.fraction_digits));
+                else
+                    args->named.set(argument.text, std::move(value.text));
             } else {
                 if (!args->named.empty()) fail("Positional arguments must come before named ones");
                 args->positional.push_back(std::move(argument));

@@ -1,5 +1,6 @@
 #include "intl_memo.hpp"
 
+#include <bit>
 #include <cmath>
 
 #include "icu_support.hpp"
@@ -25,8 +26,8 @@ PluralCategory category_of(const icu::UnicodeString& keyword) {
     return PluralCategory::Other;
 }
 
-// How many whole numbers each memo remembers; later ones are formatted afresh.
-constexpr std::size_t kRememberedIntegers = 512;
+// How many numbers each memo remembers; later ones are formatted afresh.
+constexpr std::size_t kRememberedNumbers = 512;
 
 bool is_whole(double value) { return value == std::floor(value) && std::fabs(value) < 1e15; }
 
@@ -79,16 +80,26 @@ PluralCategory IntlMemo::plural_category(const FluentNumber& number) {
         const auto key = static_cast<std::int64_t>(value);
         if (auto found = remembered.find(key); found != remembered.end()) return found->second;
         const PluralCategory category = category_of(plural_rules->select(value));
-        if (remembered.size() < kRememberedIntegers) remembered.emplace(key, category);
+        if (remembered.size() < kRememberedNumbers) remembered.emplace(key, category);
         return category;
     }
     // Shown fraction digits change the category ("1.0" is not "one" in English).
+    const int digits = static_cast<int>(std::min<std::size_t>(fraction_digits, 999));
+    auto& remembered = shown_categories_[static_cast<std::size_t>(number.options.type)];
+    const ShownNumber key{std::bit_cast<std::uint64_t>(value), digits};
+    if (auto found = remembered.find(key); found != remembered.end()) return found->second;
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = shown_fraction_formatter(static_cast<int>(std::min<std::size_t>(fraction_digits, 999)))
-                               .formatDouble(value, status);
+    const auto formatted = shown_fraction_formatter(digits).formatDouble(value, status);
     if (U_FAILURE(status)) return category_of(plural_rules->select(value));
     const auto keyword = plural_rules->select(formatted, status);
-    return U_FAILURE(status) ? PluralCategory::Other : category_of(keyword);
+    if (U_FAILURE(status)) return PluralCategory::Other;
+    const PluralCategory category = category_of(keyword);
+    if (remembered.size() < kRememberedNumbers) remembered.emplace(key, category);
+    return category;
+}
+
+std::size_t IntlMemo::ShownNumberHash::operator()(const ShownNumber& n) const {
+    return std::hash<std::uint64_t>{}(n.bits ^ (static_cast<std::uint64_t>(n.fraction_digits) << 52));
 }
 
 const icu::number::LocalizedNumberFormatter& IntlMemo::shown_fraction_formatter(int fraction_digits) {
@@ -107,7 +118,7 @@ const std::string* IntlMemo::remembered_integer_text(bool grouping, std::int64_t
 
 void IntlMemo::remember_integer_text(bool grouping, std::int64_t value, const std::string& text) {
     auto& remembered = integer_texts_[grouping ? 1 : 0];
-    if (remembered.size() < kRememberedIntegers) remembered.emplace(value, text);
+    if (remembered.size() < kRememberedNumbers) remembered.emplace(value, text);
 }
 
 const icu::number::LocalizedNumberFormatter* IntlMemo::decimal_formatter(bool grouping, int fraction_digits,

@@ -65,6 +65,17 @@ private:
     std::optional<icu::Locale> locale_;
     std::array<std::unique_ptr<icu::PluralRules>, 2> rules_;
     std::array<std::unordered_map<std::int64_t, PluralCategory>, 2> integer_categories_;
+    // Categories of numbers shown with fraction digits, by the value's bits
+    // and the count of digits: finding one takes a formatting pass of ICU's.
+    struct ShownNumber {
+        std::uint64_t bits;
+        int fraction_digits;
+        friend bool operator==(const ShownNumber&, const ShownNumber&) = default;
+    };
+    struct ShownNumberHash {
+        std::size_t operator()(const ShownNumber& n) const;
+    };
+    std::array<std::unordered_map<ShownNumber, PluralCategory, ShownNumberHash>, 2> shown_categories_;
     std::array<std::unordered_map<std::int64_t, std::string>, 2> integer_texts_;
     std::map<std::tuple<bool, int, int>, std::optional<icu::number::LocalizedNumberFormatter>> decimal_;
     std::map<int, icu::number::LocalizedNumberFormatter> shown_fraction_;

@@ -110,15 +110,47 @@ TEST(FluentResolver, SelectionRulesBeyondCategories) {
     EXPECT_EQ(missing.errors[0].kind, Kind::UnknownVariable);
 }
 
+// Categories of numbers with shown fraction digits are remembered per bundle;
+// each answer must stay the one for its own digits and plural type, asked in
+// any order and again.
+TEST(FluentResolver, RememberedCategoriesKeepDigitsAndTypesApart) {
+    const auto bundle = bundle_of(
+        "plain = {$n ->\n    [one] one\n    [few] few\n   *[other] other\n}\n"
+        "one_digit = {NUMBER($n, minimumFractionDigits: 1) ->\n    [one] one\n    [few] few\n   *[other] other\n}\n"
+        "two_digits = {NUMBER($n, minimumFractionDigits: 2) ->\n    [one] one\n    [few] few\n   *[other] other\n}\n"
+        "ordinal = {NUMBER($n, type: \"ordinal\", minimumFractionDigits: 1) ->\n"
+        "    [one] st\n    [two] nd\n    [few] rd\n   *[other] th\n}\n",
+        "en", false);
+    struct Case {
+        const char* key;
+        double n;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one_digit", 1, "other"}, {"plain", 1, "one"},       {"ordinal", 1, "st"},        {"two_digits", 1, "other"},
+        {"ordinal", 2, "nd"},      {"one_digit", 2, "other"}, {"one_digit", 1.5, "other"}, {"ordinal", 3, "rd"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.n) + " round " + std::to_string(round));
+            FluentArgs args;
+            args.set("n", fluent_number(c.n));
+            EXPECT_EQ(format(bundle, c.key, &args).text, c.expected);
+        }
+    }
+}
+
 TEST(FluentResolver, TermsSeeOnlyTheirOwnParameters) {
     const auto bundle = bundle_of(
         "-inner = I\n"
         "-outer = {-inner} {$p}\n"
         "-leak = {$x}\n"
         "a = {-outer(p: \"P\")}\n"
-        "b = {-leak} {$x}\n",
+        "b = {-leak} {$x}\n"
+        "c = {-outer(p: 1.50)} {-outer(p: -2)}\n",
         "en", false);
     EXPECT_EQ(format(bundle, "a").text, "I P");
+    EXPECT_EQ(format(bundle, "c").text, "I 1.50 I -2");
     FluentArgs args;
     args.set("x", std::string("outer"));
     const auto b = format(bundle, "b", &args);

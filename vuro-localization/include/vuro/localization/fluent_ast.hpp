@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "vuro/localization/fluent_value.hpp"
+
 namespace vuro::fluent {
 
 struct Expression;
@@ -63,16 +65,11 @@ struct Expression {
     std::vector<Variant> variants;
 };
 
-// A named struct rather than std::pair: instantiating a pair of an Expression
-// inside the Expression cycle fails on some standard libraries.
-struct NamedArgument {
-    std::string name;
-    Expression value;  // a literal
-};
-
+// Named arguments are literals, so they are kept as the values they resolve
+// to: a call passes them as they are.
 struct CallArguments {
     std::vector<Expression> positional;
-    std::vector<NamedArgument> named;
+    FluentArgs named;
 };
 
 struct Attribute {

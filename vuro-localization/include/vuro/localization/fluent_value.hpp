@@ -85,6 +85,13 @@ using FluentValue = std::variant<std::string, FluentNumber, FluentDateTime, Flue
 
 inline FluentValue fluent_number(double value) { return FluentNumber{value, {}}; }
 
+// A number literal's value: the digits written after its point are shown.
+inline FluentNumber fluent_number_literal(double value, std::size_t fraction_digits) {
+    FluentNumber number{value, {}};
+    if (fraction_digits > 0) number.options.minimum_fraction_digits = fraction_digits;
+    return number;
+}
+
 class FluentArgs {
 public:
     // Enters a value under a name; a name entered again keeps its place and
