@@ -27,6 +27,22 @@ const Pattern* value_of(const Message& message) { return message.value ? &*messa
 
 std::uint32_t hash_high(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
+// Keys are a few words long: comparing them word by word, the last word read
+// where it ends, answers before a call to memcmp would.
+bool same_bytes(const char* a, const char* b, std::size_t size) {
+    if (size >= 8) {
+        for (std::size_t k = 0; k + 8 < size; k += 8)
+            if (load<std::uint64_t>(a + k) != load<std::uint64_t>(b + k)) return false;
+        return load<std::uint64_t>(a + size - 8) == load<std::uint64_t>(b + size - 8);
+    }
+    if (size >= 4)
+        return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+               load<std::uint32_t>(a + size - 4) == load<std::uint32_t>(b + size - 4);
+    for (std::size_t k = 0; k < size; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 }  // namespace
 
 // Sixteen bytes per multiply, the last sixteen read where they end (so they
@@ -72,53 +88,72 @@ bool MessageTable::insert(const Message& message) {
 }
 
 const Message* MessageTable::message(const MessageKey& key) const {
-    const Entry* entry = find(key);
-    return entry && !entry->is_attribute ? entry->message : nullptr;
+    const auto found = find(key);
+    if (!found) return nullptr;
+    const Entry& entry = entries_[found->header.entry];
+    return entry.is_attribute ? nullptr : entry.message;
 }
 
 KeyedPattern MessageTable::pattern(const MessageKey& key) const {
-    const Entry* entry = find(key);
-    if (!entry) return {};
-    if (entry->plain_size == kNotPlain) return {entry->pattern, std::nullopt};
-    return {entry->pattern, std::string_view(texts_.data() + entry->key_start + entry->key_size, entry->plain_size)};
+    const auto found = find(key);
+    if (!found) return {};
+    const RecordHeader& header = found->header;
+    const Pattern* pattern = entries_[header.entry].pattern;
+    if (header.plain_size == kNotPlain) return {pattern, std::nullopt};
+    return {pattern, std::string_view(found->record + sizeof(RecordHeader) + header.key_size, header.plain_size)};
 }
 
-const MessageTable::Entry* MessageTable::find(const MessageKey& key) const {
-    if (slots_.empty()) return nullptr;
+MessageTable::RecordHeader MessageTable::header_at(std::uint32_t record) const {
+    RecordHeader header;
+    std::memcpy(&header, texts_.data() + record, sizeof header);
+    return header;
+}
+
+std::optional<MessageTable::Found> MessageTable::find(const MessageKey& key) const {
+    if (slots_.empty()) return std::nullopt;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t k = key.hash & mask; slots_[k].entry != 0; k = (k + 1) & mask) {
+    for (std::size_t k = key.hash & mask; slots_[k].record != 0; k = (k + 1) & mask) {
         if (slots_[k].hash_high != hash_high(key.hash)) continue;
-        const Entry& entry = entries_[slots_[k].entry - 1];
-        if (key_of(entry) == key.text) return &entry;
+        const std::uint32_t record = slots_[k].record - 1;
+        const RecordHeader header = header_at(record);
+        const char* at = texts_.data() + record;
+        if (header.key_size == key.text.size() && same_bytes(at + sizeof header, key.text.data(), header.key_size))
+            return Found{header, at};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void MessageTable::file(const Message& message, std::string_view key, const Pattern* pattern, bool is_attribute) {
     const bool plain = pattern && pattern->is_plain_text();
     const std::string_view plain_text = plain ? std::string_view(pattern->elements.front().text) : std::string_view();
-    entries_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(key.size()),
-                        plain ? static_cast<std::uint32_t>(plain_text.size()) : kNotPlain, is_attribute, &message,
-                        pattern});
+    const RecordHeader header{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(key.size()),
+                              plain ? static_cast<std::uint32_t>(plain_text.size()) : kNotPlain};
+    entries_.push_back({is_attribute, &message, pattern});
+    const auto record = static_cast<std::uint32_t>(texts_.size());
+    texts_.append(reinterpret_cast<const char*>(&header), sizeof header);
     texts_ += key;
     texts_ += plain_text;
     if (2 * entries_.size() > slots_.size())
         grow_index();
     else
-        index(static_cast<std::uint32_t>(entries_.size() - 1), message_key_hash(key));
+        index(record, message_key_hash(key));
 }
 
-void MessageTable::index(std::uint32_t entry, std::uint64_t hash) {
+void MessageTable::index(std::uint32_t record, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t k = hash & mask;
-    while (slots_[k].entry != 0) k = (k + 1) & mask;
-    slots_[k] = {entry + 1, hash_high(hash)};
+    while (slots_[k].record != 0) k = (k + 1) & mask;
+    slots_[k] = {record + 1, hash_high(hash)};
 }
 
 void MessageTable::grow_index() {
     slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), Slot{});
-    for (std::uint32_t entry = 0; entry < entries_.size(); ++entry)
-        index(entry, message_key_hash(key_of(entries_[entry])));
+    for (std::uint32_t record = 0; record < texts_.size();) {
+        const RecordHeader header = header_at(record);
+        index(record, message_key_hash(std::string_view(texts_.data() + record + sizeof header, header.key_size)));
+        record += static_cast<std::uint32_t>(sizeof header + header.key_size +
+                                             (header.plain_size == kNotPlain ? 0 : header.plain_size));
+    }
 }
 
 }  // namespace vuro::fluent

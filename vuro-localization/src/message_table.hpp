@@ -2,10 +2,12 @@
 // "id.attribute" for each of its attributes. A lookup hashes its key once,
 // whichever bundles it tries, and builds no text to look it up.
 //
-// Entries sit in filing order, and each one's key text is followed by its
-// pattern's text when that pattern is plain text, in one block of texts; so a
-// plain text is found, and copied, without visiting its pattern, and going
-// through a catalog in its own order reads memory in order.
+// Each key is filed as a record in one block of texts: a small header, the
+// key's text and, when its pattern is plain text, that text. The index points
+// at records, so a lookup reads its slot and then one place in the block,
+// where the key is compared and a plain text is found, and copied, without
+// visiting the pattern; going through a catalog in its own order reads the
+// block in order.
 //
 // Invariants: a key keeps the first entry filed under it (a message whose id
 // is filed already adds nothing, and of two attributes of one name the first
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,27 +44,32 @@ private:
     static constexpr std::uint32_t kNotPlain = UINT32_MAX;
 
     struct Entry {
-        std::uint32_t key_start;  // in `texts_`; the plain text follows the key
-        std::uint32_t key_size;
-        std::uint32_t plain_size;  // kNotPlain when the pattern has placeables
         bool is_attribute;
         const Message* message;
         const Pattern* pattern;  // null for a message without a value
     };
-    // An entry's number plus one (0: empty), and the high half of its hash,
-    // so that probing past other keys does not visit their entries.
+    // The header of a record in `texts_`, unaligned there.
+    struct RecordHeader {
+        std::uint32_t entry;
+        std::uint32_t key_size;
+        std::uint32_t plain_size;  // kNotPlain when the pattern has placeables
+    };
+    // A record's place in `texts_` plus one (0: empty), and the high half of
+    // its key's hash, so that probing past other keys does not visit them.
     struct Slot {
-        std::uint32_t entry = 0;
+        std::uint32_t record = 0;
         std::uint32_t hash_high = 0;
     };
+    struct Found {
+        RecordHeader header;
+        const char* record;  // the header's first byte
+    };
 
-    const Entry* find(const MessageKey& key) const;
+    std::optional<Found> find(const MessageKey& key) const;
     void file(const Message& message, std::string_view key, const Pattern* pattern, bool is_attribute);
-    void index(std::uint32_t entry, std::uint64_t hash);
+    void index(std::uint32_t record, std::uint64_t hash);
     void grow_index();
-    std::string_view key_of(const Entry& entry) const {
-        return std::string_view(texts_.data() + entry.key_start, entry.key_size);
-    }
+    RecordHeader header_at(std::uint32_t record) const;
 
     std::vector<Entry> entries_;
     std::string texts_;
