@@ -82,11 +82,6 @@ BundleSet l10n_build_bundle_set(CatalogEntries entries) {
     return set;
 }
 
-PseudoLocaleBase l10n_pseudo_locale_base(std::string_view code) {
-    if (code.size() > 2 && code.ends_with("-XA")) return {code.substr(0, code.size() - 3), true};
-    return {code, false};
-}
-
 std::string l10n_pseudo_transform(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4 + 16);

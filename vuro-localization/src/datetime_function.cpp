@@ -9,6 +9,7 @@
 
 #include "icu_support.hpp"
 #include "intl_memo.hpp"
+#include "number_text.hpp"
 #include "vuro/base/civil_date.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/localization/fluent_functions.hpp"
@@ -170,7 +171,7 @@ std::string date_time_text(const FluentDateTime& value, IntlMemo& intl) {
 }
 
 void install_catalog_functions(FluentBundle& bundle) {
-    bundle.set_formatter(ValueFormatter(&format_number_value));
+    bundle.set_formatter(detail::catalog_number_formatter());
     bundle.add_function("NUMBER", FluentFunction(&number_function));
     bundle.add_function("DATETIME", FluentFunction(&datetime_function));
 }

@@ -10,6 +10,7 @@
 
 #include "intl_memo.hpp"
 #include "message_table.hpp"
+#include "number_text.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 
 namespace vuro::fluent {
@@ -84,7 +85,11 @@ void write_failed(std::string& out, const Expression& e, Scope& scope, ResolverE
 FluentNumber number_literal(const Expression& e) { return fluent_number_literal(e.number, e.fraction_digits); }
 
 void write_value(std::string& out, const FluentValue& value, Scope& scope) {
-    if (const auto& formatter = scope.bundle.formatter()) {
+    const ValueFormatter& formatter = scope.bundle.formatter();
+    if (formatter.same_as(detail::catalog_number_formatter())) {
+        if (const auto* number = std::get_if<FluentNumber>(&value))
+            return detail::append_number_text(out, *number, scope.bundle.intl());
+    } else if (formatter) {
         if (auto text = formatter(value, scope.bundle.intl())) {
             out += *text;
             return;
@@ -304,7 +309,7 @@ std::string FluentBundle::format_pattern(const Pattern& pattern, const FluentArg
     const Trail start{&pattern, nullptr};
     Scope scope(*this, args, errors, start);
     std::string out;
-    out.reserve(64);
+    out.reserve(pattern.size_hint);
     write_pattern(out, pattern, scope);
     return out;
 }

@@ -310,7 +310,24 @@ private:
             while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
             if (text.empty()) pattern.elements.pop_back();
         }
+        for (const auto& element : pattern.elements)
+            pattern.size_hint += element.placeable ? size_hint(*element.placeable) : element.text.size();
         return pattern;
+    }
+
+    static std::size_t size_hint(const Expression& e) {
+        // A placed value with its isolation marks.
+        constexpr std::size_t kValueHint = 24;
+        switch (e.kind) {
+            case Expression::Kind::StringLiteral: return e.text.size();
+            case Expression::Kind::Placeable: return size_hint(*e.inner);
+            case Expression::Kind::Select: {
+                std::size_t longest = 0;
+                for (const auto& variant : e.variants) longest = std::max(longest, variant.value.size_hint);
+                return longest;
+            }
+            default: return kValueHint;
+        }
     }
 
     // One level of nesting while alive. A failure leaves the count behind;

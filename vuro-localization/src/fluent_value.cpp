@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "short_text.hpp"
 #include "vuro/localization/fluent_value.hpp"
 
 namespace vuro::fluent {
@@ -59,19 +60,39 @@ void NumberOptions::merge(const FluentArgs& named) {
     }
 }
 
-void FluentArgs::set(std::string_view name, FluentValue value) {
-    for (auto& [key, existing] : entries_) {
-        if (key == name) {
-            existing = std::move(value);
-            return;
-        }
+FluentValue& FluentArgs::slot(std::string_view name) {
+    for (std::size_t k = 0; k < size_; ++k)
+        if (vuro::detail::same_text(entries_[k].first, name)) return entries_[k].second;
+    if (size_ < entries_.size()) {
+        std::string& key = entries_[size_].first;
+        if (!vuro::detail::same_text(key, name)) key.assign(name);
+    } else {
+        entries_.emplace_back(std::string(name), FluentNone{});
     }
-    entries_.emplace_back(std::string(name), std::move(value));
+    return entries_[size_++].second;
+}
+
+void FluentArgs::set(std::string_view name, FluentValue value) { slot(name) = std::move(value); }
+
+void FluentArgs::set_text(std::string_view name, std::string_view text) {
+    FluentValue& value = slot(name);
+    if (auto* held = std::get_if<std::string>(&value))
+        held->assign(text);
+    else
+        value.emplace<std::string>(text);
+}
+
+void FluentArgs::set_number(std::string_view name, double number) {
+    FluentValue& value = slot(name);
+    if (auto* held = std::get_if<FluentNumber>(&value))
+        *held = FluentNumber{number, {}};
+    else
+        value.emplace<FluentNumber>(FluentNumber{number, {}});
 }
 
 const FluentValue* FluentArgs::get(std::string_view name) const {
-    for (const auto& [key, value] : entries_)
-        if (key == name) return &value;
+    for (std::size_t k = 0; k < size_; ++k)
+        if (vuro::detail::same_text(entries_[k].first, name)) return &entries_[k].second;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "intl_memo.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -35,6 +36,36 @@ bool is_whole(double value) { return value == std::floor(value) && std::fabs(val
 constexpr std::string_view kDateSkeletons[] = {"yMMMMd", "yMMMd", "yMd"};
 constexpr std::string_view kTimeSkeletons[] = {"jms", "jms", "jm"};
 
+// Languages that show ASCII digits in every region unless the tag asks for
+// other digits.
+constexpr std::string_view kAsciiDigitLanguages[] = {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hi",
+                                                     "hu", "id", "it", "ja", "ko", "nb", "nl", "pl", "pt",
+                                                     "ro", "ru", "sv", "tr", "uk", "vi", "zh"};
+
+bool ascii_letters(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+bool ascii_number_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A language of the list, alone or with a region; a script, variant or
+// extension may change the digits and is left to ICU.
+bool language_shows_ascii_digits(std::string_view locale_text) {
+    const std::size_t cut = locale_text.find_first_of("-_");
+    std::string language(locale_text.substr(0, cut));
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (std::find(std::begin(kAsciiDigitLanguages), std::end(kAsciiDigitLanguages), language) ==
+        std::end(kAsciiDigitLanguages))
+        return false;
+    if (cut == std::string_view::npos) return true;
+    const std::string_view region = locale_text.substr(cut + 1);
+    return (region.size() == 2 && ascii_letters(region)) || (region.size() == 3 && ascii_number_digits(region));
+}
+
 }  // namespace
 
 std::optional<PluralCategory> plural_category_named(std::string_view key) {
@@ -43,7 +74,8 @@ std::optional<PluralCategory> plural_category_named(std::string_view key) {
     return std::nullopt;
 }
 
-IntlMemo::IntlMemo(std::string locale_text) : locale_text_(std::move(locale_text)) {}
+IntlMemo::IntlMemo(std::string locale_text)
+    : locale_text_(std::move(locale_text)), ascii_digits_(language_shows_ascii_digits(locale_text_)) {}
 IntlMemo::~IntlMemo() = default;
 
 const icu::Locale* IntlMemo::locale() {

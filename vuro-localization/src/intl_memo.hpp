@@ -34,6 +34,11 @@ public:
     ~IntlMemo();
 
     const std::string& locale_text() const { return locale_text_; }
+    // The locale shows ASCII digits in every region, so that a whole number
+    // below a thousand is its digits alone, and needs none of the locale's
+    // number data, whose first use maps about a megabyte of ICU's code and
+    // tables.
+    bool shows_ascii_digits() const { return ascii_digits_; }
 
     PluralCategory plural_category(const FluentNumber& number);
 
@@ -61,6 +66,7 @@ private:
     const icu::number::LocalizedNumberFormatter& shown_fraction_formatter(int fraction_digits);
 
     std::string locale_text_;
+    bool ascii_digits_;
     bool locale_resolved_ = false;
     std::optional<icu::Locale> locale_;
     std::array<std::unique_ptr<icu::PluralRules>, 2> rules_;

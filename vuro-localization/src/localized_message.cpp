@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "localization_state.hpp"
+#include "short_text.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/localization/locale.hpp"
 
@@ -14,18 +15,18 @@ namespace {
 using detail::missing_key_text;
 using detail::state;
 
-fluent::FluentValue converted(const LocalizedArgValue& value) {
-    return std::visit(
+// Enters an argument in the list, assigning into the room an earlier
+// lookup's value left there.
+void enter(fluent::FluentArgs& args, const LocalizedArg& arg) {
+    std::visit(
         Overloaded{
-            [](const std::string& text) -> fluent::FluentValue { return text; },
-            [](double number) -> fluent::FluentValue { return fluent::fluent_number(number); },
-            [](const Signal<std::string>& signal) -> fluent::FluentValue { return signal.get(); },
-            [](const Signal<std::int64_t>& signal) -> fluent::FluentValue {
-                return fluent::fluent_number(static_cast<double>(signal.get()));
-            },
-            [](const Signal<double>& signal) -> fluent::FluentValue { return fluent::fluent_number(signal.get()); },
+            [&](const std::string& text) { args.set_text(arg.name, text); },
+            [&](double number) { args.set_number(arg.name, number); },
+            [&](const Signal<std::string>& signal) { args.set_text(arg.name, signal.get()); },
+            [&](const Signal<std::int64_t>& signal) { args.set_number(arg.name, static_cast<double>(signal.get())); },
+            [&](const Signal<double>& signal) { args.set_number(arg.name, signal.get()); },
         },
-        value);
+        arg.value);
 }
 
 // The thread's spare argument list, lent out for one formatting and taken
@@ -67,19 +68,10 @@ FoundPattern find_in(const BundleSet& set, std::string_view locale, const fluent
     return find_in(l10n_bundle_for_locale(set, locale), key);
 }
 
-// Locale codes are a few bytes long: a plain loop answers before the
-// library's vector comparison has set itself up.
-bool same_code(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
-
 // The app's bundle for `locale`: views ask for the current locale over and
 // over, so the last answer is kept (until the app's catalog changes).
 const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::string_view locale) {
-    if (st.last_app_bundle != nullptr && same_code(st.last_app_locale, locale)) return st.last_app_bundle;
+    if (st.last_app_bundle != nullptr && detail::same_text(st.last_app_locale, locale)) return st.last_app_bundle;
     const fluent::FluentBundle* bundle = l10n_bundle_for_locale(st.app_bundles, locale);
     if (bundle != nullptr) {
         st.last_app_locale.assign(locale);
@@ -93,7 +85,7 @@ const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::s
 std::string formatted_with_args(detail::LocalizationState& st, const FoundPattern& found,
                                 std::span<const LocalizedArg> args) {
     const LentArgs lent(st.spare_args);
-    for (const auto& arg : args) lent.get().set(arg.name, converted(arg.value));
+    for (const auto& arg : args) enter(lent.get(), arg);
     std::vector<fluent::ResolverError> errors;
     return found.bundle->format_pattern(*found.keyed.pattern, &lent.get(), errors);
 }
@@ -168,6 +160,9 @@ std::string l10n_lookup_text(std::string_view locale, std::string_view key, std:
         if (!found) found = find_in(st.framework_bundles, "en", message_key);
         if (!found) return missing_key_text(key);
     }
+    // Most texts are plain: those are copied here, without the calls that
+    // formatting and the pseudo-locale need.
+    if (found.keyed.plain_text && !pseudo) return std::string(*found.keyed.plain_text);
     return shown(st, found, args, pseudo);
 }
 

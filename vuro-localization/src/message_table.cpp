@@ -1,7 +1,10 @@
 #include "message_table.hpp"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
+
+#include "short_text.hpp"
 
 namespace vuro::fluent {
 namespace {
@@ -26,22 +29,6 @@ std::uint64_t load(const char* bytes) {
 const Pattern* value_of(const Message& message) { return message.value ? &*message.value : nullptr; }
 
 std::uint32_t hash_high(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-
-// Keys are a few words long: comparing them word by word, the last word read
-// where it ends, answers before a call to memcmp would.
-bool same_bytes(const char* a, const char* b, std::size_t size) {
-    if (size >= 8) {
-        for (std::size_t k = 0; k + 8 < size; k += 8)
-            if (load<std::uint64_t>(a + k) != load<std::uint64_t>(b + k)) return false;
-        return load<std::uint64_t>(a + size - 8) == load<std::uint64_t>(b + size - 8);
-    }
-    if (size >= 4)
-        return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
-               load<std::uint32_t>(a + size - 4) == load<std::uint32_t>(b + size - 4);
-    for (std::size_t k = 0; k < size; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -79,61 +66,61 @@ MessageKey::MessageKey(std::string_view key) : text(key), hash(message_key_hash(
 
 bool MessageTable::insert(const Message& message) {
     if (find(MessageKey(message.id))) return false;
-    file(message, message.id, value_of(message), false);
+    file(message, message.id, value_of(message));
     for (const Attribute& attribute : message.attributes) {
         const std::string key = message.id + '.' + attribute.id;
-        if (!find(MessageKey(key))) file(message, key, &attribute.value, true);
+        if (!find(MessageKey(key))) file(message, key, &attribute.value);
     }
     return true;
 }
 
 const Message* MessageTable::message(const MessageKey& key) const {
-    const auto found = find(key);
-    if (!found) return nullptr;
-    const Entry& entry = entries_[found->header.entry];
-    return entry.is_attribute ? nullptr : entry.message;
+    // Ids hold no dot: a key with one names an attribute.
+    if (key.text.find('.') != std::string_view::npos) return nullptr;
+    const char* record = find(key);
+    return record ? header_of(record).message : nullptr;
 }
 
 KeyedPattern MessageTable::pattern(const MessageKey& key) const {
-    const auto found = find(key);
-    if (!found) return {};
-    const RecordHeader& header = found->header;
-    const Pattern* pattern = entries_[header.entry].pattern;
-    if (header.plain_size == kNotPlain) return {pattern, std::nullopt};
-    return {pattern, std::string_view(found->record + sizeof(RecordHeader) + header.key_size, header.plain_size)};
+    const char* record = find(key);
+    if (!record) return {};
+    const RecordHeader header = header_of(record);
+    if (header.plain_size == kNotPlain) return {header.pattern, std::nullopt};
+    return {header.pattern, std::string_view(record + sizeof header + header.key_size, header.plain_size)};
 }
 
-MessageTable::RecordHeader MessageTable::header_at(std::uint32_t record) const {
+MessageTable::RecordHeader MessageTable::header_of(const char* record) {
     RecordHeader header;
-    std::memcpy(&header, texts_.data() + record, sizeof header);
+    std::memcpy(&header, record, sizeof header);
     return header;
 }
 
-std::optional<MessageTable::Found> MessageTable::find(const MessageKey& key) const {
-    if (slots_.empty()) return std::nullopt;
+const char* MessageTable::find(const MessageKey& key) const {
+    if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = key.hash & mask; slots_[k].record != 0; k = (k + 1) & mask) {
         if (slots_[k].hash_high != hash_high(key.hash)) continue;
-        const std::uint32_t record = slots_[k].record - 1;
-        const RecordHeader header = header_at(record);
-        const char* at = texts_.data() + record;
-        if (header.key_size == key.text.size() && same_bytes(at + sizeof header, key.text.data(), header.key_size))
-            return Found{header, at};
+        const char* record = texts_.data() + slots_[k].record - 1;
+        std::uint32_t key_size;
+        std::memcpy(&key_size, record + offsetof(RecordHeader, key_size), sizeof key_size);
+        if (key_size == key.text.size() &&
+            vuro::detail::same_bytes(record + sizeof(RecordHeader), key.text.data(), key_size))
+            return record;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-void MessageTable::file(const Message& message, std::string_view key, const Pattern* pattern, bool is_attribute) {
+void MessageTable::file(const Message& message, std::string_view key, const Pattern* pattern) {
     const bool plain = pattern && pattern->is_plain_text();
     const std::string_view plain_text = plain ? std::string_view(pattern->elements.front().text) : std::string_view();
-    const RecordHeader header{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(key.size()),
+    const RecordHeader header{&message, pattern, static_cast<std::uint32_t>(key.size()),
                               plain ? static_cast<std::uint32_t>(plain_text.size()) : kNotPlain};
-    entries_.push_back({is_attribute, &message, pattern});
     const auto record = static_cast<std::uint32_t>(texts_.size());
     texts_.append(reinterpret_cast<const char*>(&header), sizeof header);
     texts_ += key;
     texts_ += plain_text;
-    if (2 * entries_.size() > slots_.size())
+    ++records_;
+    if (2 * records_ > slots_.size())
         grow_index();
     else
         index(record, message_key_hash(key));
@@ -149,7 +136,7 @@ void MessageTable::index(std::uint32_t record, std::uint64_t hash) {
 void MessageTable::grow_index() {
     slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), Slot{});
     for (std::uint32_t record = 0; record < texts_.size();) {
-        const RecordHeader header = header_at(record);
+        const RecordHeader header = header_of(texts_.data() + record);
         index(record, message_key_hash(std::string_view(texts_.data() + record + sizeof header, header.key_size)));
         record += static_cast<std::uint32_t>(sizeof header + header.key_size +
                                              (header.plain_size == kNotPlain ? 0 : header.plain_size));

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +42,10 @@ public:
 private:
     static constexpr std::uint32_t kNotPlain = UINT32_MAX;
 
-    struct Entry {
-        bool is_attribute;
-        const Message* message;
-        const Pattern* pattern;  // null for a message without a value
-    };
     // The header of a record in `texts_`, unaligned there.
     struct RecordHeader {
-        std::uint32_t entry;
+        const Message* message;
+        const Pattern* pattern;  // null for a message without a value
         std::uint32_t key_size;
         std::uint32_t plain_size;  // kNotPlain when the pattern has placeables
     };
@@ -60,18 +55,14 @@ private:
         std::uint32_t record = 0;
         std::uint32_t hash_high = 0;
     };
-    struct Found {
-        RecordHeader header;
-        const char* record;  // the header's first byte
-    };
-
-    std::optional<Found> find(const MessageKey& key) const;
-    void file(const Message& message, std::string_view key, const Pattern* pattern, bool is_attribute);
+    // The record filed under the key: its header's first byte in `texts_`.
+    const char* find(const MessageKey& key) const;
+    static RecordHeader header_of(const char* record);
+    void file(const Message& message, std::string_view key, const Pattern* pattern);
     void index(std::uint32_t record, std::uint64_t hash);
     void grow_index();
-    RecordHeader header_at(std::uint32_t record) const;
 
-    std::vector<Entry> entries_;
+    std::uint32_t records_ = 0;
     std::string texts_;
     // Open addressing with linear probing; the size is a power of two and at
     // most half the slots are taken, so every probe meets an empty slot.

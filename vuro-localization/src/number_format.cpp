@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "intl_memo.hpp"
+#include "number_text.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 
 namespace vuro::fluent {
@@ -230,38 +231,6 @@ std::optional<std::int64_t> rememberable_whole(const FluentNumber& number) {
     return static_cast<std::int64_t>(v);
 }
 
-// Languages that show ASCII digits in every region unless the tag asks for
-// other digits; a whole number below a thousand is its digits alone in them,
-// so it needs none of the locale's number data, whose first use maps about a
-// megabyte of ICU's code and tables.
-constexpr std::string_view kAsciiDigitLanguages[] = {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hi",
-                                                     "hu", "id", "it", "ja", "ko", "nb", "nl", "pl", "pt",
-                                                     "ro", "ru", "sv", "tr", "uk", "vi", "zh"};
-
-bool ascii_letters(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
-
-bool ascii_number_digits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A language of the list, alone or with a region; a script, variant or
-// extension may change the digits and is left to ICU.
-bool shows_ascii_digits(std::string_view locale_text) {
-    const std::size_t cut = locale_text.find_first_of("-_");
-    std::string language(locale_text.substr(0, cut));
-    std::transform(language.begin(), language.end(), language.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (std::find(std::begin(kAsciiDigitLanguages), std::end(kAsciiDigitLanguages), language) ==
-        std::end(kAsciiDigitLanguages))
-        return false;
-    if (cut == std::string_view::npos) return true;
-    const std::string_view region = locale_text.substr(cut + 1);
-    return (region.size() == 2 && ascii_letters(region)) || (region.size() == 3 && ascii_number_digits(region));
-}
-
 }  // namespace
 
 std::string number_plain_text(const FluentNumber& number) {
@@ -283,25 +252,50 @@ std::string number_plain_text(const FluentNumber& number) {
     return text;
 }
 
-std::optional<std::string> format_number_value(const FluentValue& value, IntlMemo& intl) {
-    const auto* number = std::get_if<FluentNumber>(&value);
-    if (!number) return std::nullopt;
-    const NumberOptions& o = number->options;
-    const auto whole = rememberable_whole(*number);
+namespace detail {
+
+const ValueFormatter& catalog_number_formatter() {
+    static const ValueFormatter formatter(&format_number_value);
+    return formatter;
+}
+
+void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& intl) {
+    const NumberOptions& o = number.options;
+    const auto whole = rememberable_whole(number);
     if (whole) {
-        if (const std::string* text = intl.remembered_integer_text(o.use_grouping, *whole)) return *text;
-        if (*whole >= 0 && (*whole < 1000 || !o.use_grouping) && shows_ascii_digits(intl.locale_text()))
-            return std::to_string(*whole);
+        if (const std::string* text = intl.remembered_integer_text(o.use_grouping, *whole)) {
+            out += *text;
+            return;
+        }
+        if (*whole >= 0 && (*whole < 1000 || !o.use_grouping) && intl.shows_ascii_digits()) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
+            out.append(digits, end);
+            return;
+        }
     }
-    auto decimal = Decimal::from_double(number->value);
-    if (!decimal) return number_plain_text(*number);
+    auto decimal = Decimal::from_double(number.value);
+    if (!decimal) {
+        out += number_plain_text(number);
+        return;
+    }
     if (o.style == NumberStyle::Percent) decimal->multiply_pow10(2);
     apply_precision(*decimal, o);
     if (o.minimum_integer_digits && *o.minimum_integer_digits != 0)
         decimal->show_integer_digits(static_cast<std::int64_t>(std::min<std::size_t>(*o.minimum_integer_digits, 21)));
     std::string text = locale_decimal_text(*decimal, o.use_grouping, intl);
-    if (o.style == NumberStyle::Percent) return place_percent(std::move(text), intl.locale_text());
+    if (o.style == NumberStyle::Percent) text = place_percent(std::move(text), intl.locale_text());
     if (whole) intl.remember_integer_text(o.use_grouping, *whole, text);
+    out += text;
+}
+
+}  // namespace detail
+
+std::optional<std::string> format_number_value(const FluentValue& value, IntlMemo& intl) {
+    const auto* number = std::get_if<FluentNumber>(&value);
+    if (!number) return std::nullopt;
+    std::string text;
+    detail::append_number_text(text, *number, intl);
     return text;
 }
 

@@ -180,6 +180,44 @@ TEST(FluentArgs, LaterNameReplacesEarlierValue) {
     EXPECT_EQ(std::get<FluentNumber>(*args.get("n")).value, 5);
 }
 
+// A cleared list keeps its entries to assign later values into: none of the
+// earlier names or values may show through, whatever kind comes next.
+TEST(FluentArgs, ClearedListHoldsOnlyTheNewValues) {
+    FluentArgs args;
+    args.set_text("a", std::string(40, 'x'));
+    args.set_number("b", 7);
+    args.set("c", std::string("c"));
+    args.clear();
+    EXPECT_TRUE(args.empty());
+    EXPECT_EQ(args.get("a"), nullptr);
+    args.set_number("a", 2);
+    args.set_text("d", "short");
+    args.set_text("d", "again");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args.get("b"), nullptr);
+    EXPECT_EQ(args.get("c"), nullptr);
+    EXPECT_EQ(*args.get("a"), fluent_number(2));
+    EXPECT_EQ(*args.get("d"), FluentValue(std::string("again")));
+    std::vector<std::string> names;
+    for (const auto& [name, value] : args) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "d"}));
+}
+
+// Catalog bundles hold the shared number formatter, which the resolver calls
+// directly; a formatter set in its place must answer instead.
+TEST(FluentResolver, AFormatterSetOverTheCatalogOnesAnswers) {
+    FluentBundle bundle = bundle_of("a = {$n} {NUMBER($n, minimumFractionDigits: 1)} {$t}\n", "en", false);
+    FluentArgs args;
+    args.set("n", fluent_number(1234));
+    args.set("t", std::string("text"));
+    EXPECT_EQ(format(bundle, "a", &args).text, "1,234 1,234.0 text");
+    bundle.set_formatter([](const FluentValue& value, IntlMemo&) -> std::optional<std::string> {
+        if (std::holds_alternative<FluentNumber>(value)) return "number";
+        return "other";
+    });
+    EXPECT_EQ(format(bundle, "a", &args).text, "number number other");
+}
+
 }  // namespace
 }  // namespace fluent_resolver_test
 }  // namespace vuro::fluent

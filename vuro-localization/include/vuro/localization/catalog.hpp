@@ -73,8 +73,11 @@ struct PseudoLocaleBase {
     bool pseudo;
 };
 // "fr-XA" -> ("fr", true); any code not longer than two bytes or not ending
-// in "-XA" -> (code, false).
-PseudoLocaleBase l10n_pseudo_locale_base(std::string_view code);
+// in "-XA" -> (code, false). Every lookup asks, so it is inline.
+inline PseudoLocaleBase l10n_pseudo_locale_base(std::string_view code) {
+    if (code.size() > 2 && code.ends_with("-XA")) return {code.substr(0, code.size() - 3), true};
+    return {code, false};
+}
 
 // Accents the vowels A E I O U Y (either case) and appends " ・ロング".
 std::string l10n_pseudo_transform(std::string_view text);

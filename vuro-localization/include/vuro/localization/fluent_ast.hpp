@@ -26,6 +26,9 @@ struct PatternElement {
 
 struct Pattern {
     std::vector<PatternElement> elements;
+    // About how many bytes a formatted text of the pattern takes (its
+    // longest variant, a few bytes per placed value), for reserving room.
+    std::size_t size_hint = 0;
 
     // The pattern is one piece of text without placeables.
     bool is_plain_text() const { return elements.size() == 1 && !elements.front().placeable; }

@@ -97,18 +97,29 @@ public:
     // Enters a value under a name; a name entered again keeps its place and
     // takes the new value.
     void set(std::string_view name, FluentValue value);
+    // As set with a text or a plain number, assigned into the entry's value
+    // where it holds one of the kind already: a text then reuses its room.
+    void set_text(std::string_view name, std::string_view text);
+    void set_number(std::string_view name, double value);
     const FluentValue* get(std::string_view name) const;
     void reserve(std::size_t count) { entries_.reserve(count); }
-    // Removes every value and keeps the room they took.
-    void clear() { entries_.clear(); }
+    // Removes every value and keeps the room they took: the entries stay
+    // made, and later values are assigned into them.
+    void clear() { size_ = 0; }
 
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
     auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    auto end() const { return entries_.begin() + static_cast<std::ptrdiff_t>(size_); }
 
 private:
+    // The value under `name`, entered when absent; a reused entry still
+    // holds a value from before the last clear.
+    FluentValue& slot(std::string_view name);
+
+    // The first `size_` entries are the list; the rest wait to be reused.
     std::vector<std::pair<std::string, FluentValue>> entries_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace vuro::fluent
