@@ -28,6 +28,13 @@ CurrencyDisplay currency_display_named(std::string_view name) {
     return CurrencyDisplay::Symbol;
 }
 
+// Replaces the text in the room it has: cheaper than assign, which must
+// allow for a text that overlaps its own.
+void overwrite(std::string& text, std::string_view with) {
+    text.clear();
+    text.append(with);
+}
+
 }  // namespace
 
 void NumberOptions::merge(const FluentArgs& named) {
@@ -65,7 +72,7 @@ FluentValue& FluentArgs::slot(std::string_view name) {
         if (vuro::detail::same_text(entries_[k].first, name)) return entries_[k].second;
     if (size_ < entries_.size()) {
         std::string& key = entries_[size_].first;
-        if (!vuro::detail::same_text(key, name)) key.assign(name);
+        if (!vuro::detail::same_text(key, name)) overwrite(key, name);
     } else {
         entries_.emplace_back(std::string(name), FluentNone{});
     }
@@ -77,7 +84,7 @@ void FluentArgs::set(std::string_view name, FluentValue value) { slot(name) = st
 void FluentArgs::set_text(std::string_view name, std::string_view text) {
     FluentValue& value = slot(name);
     if (auto* held = std::get_if<std::string>(&value))
-        held->assign(text);
+        overwrite(*held, text);
     else
         value.emplace<std::string>(text);
 }

@@ -28,8 +28,6 @@ std::uint64_t load(const char* bytes) {
 
 const Pattern* value_of(const Message& message) { return message.value ? &*message.value : nullptr; }
 
-std::uint32_t hash_high(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-
 }  // namespace
 
 // Sixteen bytes per multiply, the last sixteen read where they end (so they
@@ -79,35 +77,6 @@ const Message* MessageTable::message(const MessageKey& key) const {
     if (key.text.find('.') != std::string_view::npos) return nullptr;
     const char* record = find(key);
     return record ? header_of(record).message : nullptr;
-}
-
-KeyedPattern MessageTable::pattern(const MessageKey& key) const {
-    const char* record = find(key);
-    if (!record) return {};
-    const RecordHeader header = header_of(record);
-    if (header.plain_size == kNotPlain) return {header.pattern, std::nullopt};
-    return {header.pattern, std::string_view(record + sizeof header + header.key_size, header.plain_size)};
-}
-
-MessageTable::RecordHeader MessageTable::header_of(const char* record) {
-    RecordHeader header;
-    std::memcpy(&header, record, sizeof header);
-    return header;
-}
-
-const char* MessageTable::find(const MessageKey& key) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t k = key.hash & mask; slots_[k].record != 0; k = (k + 1) & mask) {
-        if (slots_[k].hash_high != hash_high(key.hash)) continue;
-        const char* record = texts_.data() + slots_[k].record - 1;
-        std::uint32_t key_size;
-        std::memcpy(&key_size, record + offsetof(RecordHeader, key_size), sizeof key_size);
-        if (key_size == key.text.size() &&
-            vuro::detail::same_bytes(record + sizeof(RecordHeader), key.text.data(), key_size))
-            return record;
-    }
-    return nullptr;
 }
 
 void MessageTable::file(const Message& message, std::string_view key, const Pattern* pattern) {

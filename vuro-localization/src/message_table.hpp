@@ -14,11 +14,14 @@
 // answers); entries point into resources that outlive the table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "short_text.hpp"
 #include "vuro/localization/fluent_ast.hpp"
 #include "vuro/localization/fluent_bundle.hpp"
 
@@ -55,6 +58,7 @@ private:
         std::uint32_t record = 0;
         std::uint32_t hash_high = 0;
     };
+    static std::uint32_t hash_high(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
     // The record filed under the key: its header's first byte in `texts_`.
     const char* find(const MessageKey& key) const;
     static RecordHeader header_of(const char* record);
@@ -68,5 +72,37 @@ private:
     // most half the slots are taken, so every probe meets an empty slot.
     std::vector<Slot> slots_;
 };
+
+// Lookups are defined here, so that a bundle's lookup compiles into one
+// function with them.
+
+inline MessageTable::RecordHeader MessageTable::header_of(const char* record) {
+    RecordHeader header;
+    std::memcpy(&header, record, sizeof header);
+    return header;
+}
+
+inline const char* MessageTable::find(const MessageKey& key) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = key.hash & mask; slots_[k].record != 0; k = (k + 1) & mask) {
+        if (slots_[k].hash_high != hash_high(key.hash)) continue;
+        const char* record = texts_.data() + slots_[k].record - 1;
+        std::uint32_t key_size;
+        std::memcpy(&key_size, record + offsetof(RecordHeader, key_size), sizeof key_size);
+        if (key_size == key.text.size() &&
+            vuro::detail::same_bytes(record + sizeof(RecordHeader), key.text.data(), key_size))
+            return record;
+    }
+    return nullptr;
+}
+
+inline KeyedPattern MessageTable::pattern(const MessageKey& key) const {
+    const char* record = find(key);
+    if (!record) return {};
+    const RecordHeader header = header_of(record);
+    if (header.plain_size == kNotPlain) return {header.pattern, std::nullopt};
+    return {header.pattern, std::string_view(record + sizeof header + header.key_size, header.plain_size)};
+}
 
 }  // namespace vuro::fluent

@@ -254,11 +254,6 @@ std::string number_plain_text(const FluentNumber& number) {
 
 namespace detail {
 
-const ValueFormatter& catalog_number_formatter() {
-    static const ValueFormatter formatter(&format_number_value);
-    return formatter;
-}
-
 void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& intl) {
     const NumberOptions& o = number.options;
     const auto whole = rememberable_whole(number);

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "vuro/localization/fluent_bundle.hpp"
+#include "vuro/localization/fluent_functions.hpp"
 #include "vuro/localization/fluent_value.hpp"
 
 namespace vuro::fluent::detail {
 
 // The hook install_catalog_functions installs; it declines every value but
-// numbers.
-const ValueFormatter& catalog_number_formatter();
+// numbers. Inline, as the resolver asks for it at every placed value.
+inline const ValueFormatter& catalog_number_formatter() {
+    static const ValueFormatter formatter(&format_number_value);
+    return formatter;
+}
 
 // Appends what the hook answers for a number.
 void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& intl);

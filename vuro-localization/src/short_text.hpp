@@ -19,7 +19,7 @@ Word word_at(const char* bytes) {
 
 // The `size` bytes at `a` and `b` are equal. Word by word, the last word read
 // where it ends (so it may overlap bytes already compared).
-inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
     using W = std::uint64_t;
     using H = std::uint32_t;
     if (size >= 8) {
@@ -33,7 +33,7 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) {
     return true;
 }
 
-inline bool same_text(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
     return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
