@@ -11,6 +11,7 @@
 #include "intl_memo.hpp"
 #include "message_table.hpp"
 #include "number_text.hpp"
+#include "short_text.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 
 namespace vuro::fluent {
@@ -24,6 +25,10 @@ constexpr std::string_view kFirstStrongIsolate = "\u2068";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 
 using Kind = Expression::Kind;
+using vuro::detail::TextSink;
+
+// The room a text resolved as a value starts with.
+constexpr std::size_t kValueRoom = 32;
 
 // The patterns being written, innermost first: one link per reference,
 // kept on the stack of the call that follows it.
@@ -46,8 +51,8 @@ struct Scope {
     bool dirty = false;
 };
 
-void write_pattern(std::string& out, const Pattern& pattern, Scope& scope);
-void write_expression(std::string& out, const Expression& e, Scope& scope);
+void write_pattern(TextSink& out, const Pattern& pattern, Scope& scope);
+void write_expression(TextSink& out, const Expression& e, Scope& scope);
 FluentValue resolve(const Expression& e, Scope& scope);
 
 void write_source(std::string& out, const Expression& e) {
@@ -73,38 +78,38 @@ void write_source(std::string& out, const Expression& e) {
     }
 }
 
-void write_failed(std::string& out, const Expression& e, Scope& scope, ResolverError::Kind kind) {
+void write_failed(TextSink& out, const Expression& e, Scope& scope, ResolverError::Kind kind) {
     std::string source;
     write_source(source, e);
-    out += '{';
-    out += source;
-    out += '}';
+    out.put('{');
+    out.put(source);
+    out.put('}');
     scope.errors.push_back({kind, std::move(source)});
 }
 
 FluentNumber number_literal(const Expression& e) { return fluent_number_literal(e.number, e.fraction_digits); }
 
-void write_value(std::string& out, const FluentValue& value, Scope& scope) {
+void write_value(TextSink& out, const FluentValue& value, Scope& scope) {
     const ValueFormatter& formatter = scope.bundle.formatter();
     if (formatter.same_as(detail::catalog_number_formatter())) {
         if (const auto* number = std::get_if<FluentNumber>(&value))
             return detail::append_number_text(out, *number, scope.bundle.intl());
     } else if (formatter) {
         if (auto text = formatter(value, scope.bundle.intl())) {
-            out += *text;
+            out.put(*text);
             return;
         }
     }
     if (const auto* text = std::get_if<std::string>(&value))
-        out += *text;
+        out.put(*text);
     else if (const auto* number = std::get_if<FluentNumber>(&value))
-        out += number_plain_text(*number);
+        out.put(number_plain_text(*number));
     else if (const auto* date_time = std::get_if<FluentDateTime>(&value))
-        out += date_time_text(*date_time, scope.bundle.intl());
+        out.put(date_time_text(*date_time, scope.bundle.intl()));
 }
 
 // Writes a referenced pattern unless it is already being written.
-void track(std::string& out, const Pattern& pattern, const Expression& reference, Scope& scope) {
+void track(TextSink& out, const Pattern& pattern, const Expression& reference, Scope& scope) {
     for (const Trail* t = scope.trail; t != nullptr; t = t->outer) {
         if (t->pattern != &pattern) continue;
         write_failed(out, reference, scope, ResolverError::Kind::Cyclic);
@@ -116,7 +121,7 @@ void track(std::string& out, const Pattern& pattern, const Expression& reference
     scope.trail = link.outer;
 }
 
-void write_message_reference(std::string& out, const Expression& e, Scope& scope) {
+void write_message_reference(TextSink& out, const Expression& e, Scope& scope) {
     const Message* message = scope.bundle.get_message(e.text);
     if (!message) return write_failed(out, e, scope, ResolverError::Kind::UnknownMessage);
     if (e.attribute) {
@@ -128,7 +133,7 @@ void write_message_reference(std::string& out, const Expression& e, Scope& scope
     track(out, *message->value, e, scope);
 }
 
-void write_term_reference(std::string& out, const Expression& e, Scope& scope) {
+void write_term_reference(TextSink& out, const Expression& e, Scope& scope) {
     const Term* term = scope.bundle.get_term(e.text);
     if (!term) return write_failed(out, e, scope, ResolverError::Kind::UnknownTerm);
     const Pattern* pattern = e.attribute ? term->attribute(*e.attribute) : &term->value;
@@ -189,9 +194,9 @@ const Pattern& select_variant(const Expression& e, Scope& scope) {
     return e.variants.front().value;  // the parser guarantees a default
 }
 
-void write_expression(std::string& out, const Expression& e, Scope& scope) {
+void write_expression(TextSink& out, const Expression& e, Scope& scope) {
     switch (e.kind) {
-        case Kind::StringLiteral: out += e.text; return;
+        case Kind::StringLiteral: out.put(e.text); return;
         case Kind::NumberLiteral: return write_value(out, number_literal(e), scope);
         case Kind::MessageReference: return write_message_reference(out, e, scope);
         case Kind::TermReference: return write_term_reference(out, e, scope);
@@ -201,7 +206,9 @@ void write_expression(std::string& out, const Expression& e, Scope& scope) {
             if (const FluentValue* value = find_variable(e, scope)) return write_value(out, *value, scope);
             // Inside a term a missing parameter is expected, not an error.
             if (scope.in_term) {
-                out += "{$" + e.text + "}";
+                out.put("{$");
+                out.put(e.text);
+                out.put('}');
                 return;
             }
             return write_failed(out, e, scope, ResolverError::Kind::UnknownVariable);
@@ -234,8 +241,10 @@ FluentValue resolve(const Expression& e, Scope& scope) {
             return std::move(*result);
         }
         default: {
-            std::string text;
-            write_expression(text, e, scope);
+            std::string text(kValueRoom, '\0');
+            TextSink sink(text);
+            write_expression(sink, e, scope);
+            sink.finish();
             return text;
         }
     }
@@ -245,12 +254,12 @@ bool is_isolated(const Expression& e) {
     return e.kind != Kind::MessageReference && e.kind != Kind::TermReference && e.kind != Kind::StringLiteral;
 }
 
-void write_pattern(std::string& out, const Pattern& pattern, Scope& scope) {
+void write_pattern(TextSink& out, const Pattern& pattern, Scope& scope) {
     const bool may_isolate = scope.bundle.use_isolating() && pattern.elements.size() > 1;
     for (const auto& element : pattern.elements) {
         if (scope.dirty) return;
         if (!element.placeable) {
-            out += element.text;
+            out.put(element.text);
             continue;
         }
         if (++scope.placeables > kMaxPlaceables) {
@@ -259,9 +268,9 @@ void write_pattern(std::string& out, const Pattern& pattern, Scope& scope) {
             return;
         }
         const bool isolate = may_isolate && is_isolated(*element.placeable);
-        if (isolate) out += kFirstStrongIsolate;
+        if (isolate) out.put(kFirstStrongIsolate);
         write_expression(out, *element.placeable, scope);
-        if (isolate) out += kPopDirectionalIsolate;
+        if (isolate) out.put(kPopDirectionalIsolate);
     }
 }
 
@@ -308,9 +317,10 @@ std::string FluentBundle::format_pattern(const Pattern& pattern, const FluentArg
     if (pattern.is_plain_text()) return pattern.elements.front().text;
     const Trail start{&pattern, nullptr};
     Scope scope(*this, args, errors, start);
-    std::string out;
-    out.reserve(pattern.size_hint);
-    write_pattern(out, pattern, scope);
+    std::string out(pattern.size_hint, '\0');
+    TextSink sink(out);
+    write_pattern(sink, pattern, scope);
+    sink.finish();
     return out;
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 // More fraction digits than ICU shows; such a request falls back to plain text.
 constexpr std::int64_t kMaxShownDigits = 999;
+// The room a number's text starts with.
+constexpr std::size_t kNumberRoom = 24;
 
 class Decimal {
 public:
@@ -254,24 +256,24 @@ std::string number_plain_text(const FluentNumber& number) {
 
 namespace detail {
 
-void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& intl) {
+void append_number_text(vuro::detail::TextSink& out, const FluentNumber& number, IntlMemo& intl) {
     const NumberOptions& o = number.options;
     const auto whole = rememberable_whole(number);
     if (whole) {
         if (const std::string* text = intl.remembered_integer_text(o.use_grouping, *whole)) {
-            out += *text;
+            out.put(*text);
             return;
         }
         if (*whole >= 0 && (*whole < 1000 || !o.use_grouping) && intl.shows_ascii_digits()) {
             char digits[24];
             const auto end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
-            out.append(digits, end);
+            out.put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
             return;
         }
     }
     auto decimal = Decimal::from_double(number.value);
     if (!decimal) {
-        out += number_plain_text(number);
+        out.put(number_plain_text(number));
         return;
     }
     if (o.style == NumberStyle::Percent) decimal->multiply_pow10(2);
@@ -281,7 +283,7 @@ void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& 
     std::string text = locale_decimal_text(*decimal, o.use_grouping, intl);
     if (o.style == NumberStyle::Percent) text = place_percent(std::move(text), intl.locale_text());
     if (whole) intl.remember_integer_text(o.use_grouping, *whole, text);
-    out += text;
+    out.put(text);
 }
 
 }  // namespace detail
@@ -289,8 +291,10 @@ void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& 
 std::optional<std::string> format_number_value(const FluentValue& value, IntlMemo& intl) {
     const auto* number = std::get_if<FluentNumber>(&value);
     if (!number) return std::nullopt;
-    std::string text;
-    detail::append_number_text(text, *number, intl);
+    std::string text(kNumberRoom, '\0');
+    vuro::detail::TextSink sink(text);
+    detail::append_number_text(sink, *number, intl);
+    sink.finish();
     return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "short_text.hpp"
 #include "vuro/localization/fluent_bundle.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 #include "vuro/localization/fluent_value.hpp"
@@ -19,7 +20,7 @@ inline const ValueFormatter& catalog_number_formatter() {
     return formatter;
 }
 
-// Appends what the hook answers for a number.
-void append_number_text(std::string& out, const FluentNumber& number, IntlMemo& intl);
+// Writes what the hook answers for a number.
+void append_number_text(vuro::detail::TextSink& out, const FluentNumber& number, IntlMemo& intl);
 
 }  // namespace vuro::fluent::detail
