@@ -295,7 +295,9 @@ std::vector<std::string> FluentBundle::add_resource(std::shared_ptr<const Resour
 }
 
 bool FluentBundle::add_function(std::string name, FluentFunction function) {
-    return functions_.try_emplace(std::move(name), std::move(function)).second;
+    if (get_function(name)) return false;
+    functions_.emplace_back(std::move(name), std::move(function));
+    return true;
 }
 
 const Message* FluentBundle::get_message(std::string_view id) const { return messages_->message(MessageKey(id)); }
@@ -308,8 +310,9 @@ const Term* FluentBundle::get_term(std::string_view id) const {
 }
 
 const FluentFunction* FluentBundle::get_function(std::string_view name) const {
-    const auto found = functions_.find(name);
-    return found == functions_.end() ? nullptr : &found->second;
+    for (const auto& [known, function] : functions_)
+        if (vuro::detail::same_text(known, name)) return &function;
+    return nullptr;
 }
 
 std::string FluentBundle::format_pattern(const Pattern& pattern, const FluentArgs* args,

@@ -38,7 +38,10 @@ void overwrite(std::string& text, std::string_view with) {
 }  // namespace
 
 void NumberOptions::merge(const FluentArgs& named) {
-    for (const auto& [key, value] : named) {
+    // Views compare their lengths first, where the string's compare with a
+    // literal measures and compares it every time.
+    for (const auto& [name, value] : named) {
+        const std::string_view key = name;
         if (const auto* text = std::get_if<std::string>(&value)) {
             if (key == "currency")
                 currency = *text;

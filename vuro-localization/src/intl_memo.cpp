@@ -66,6 +66,20 @@ bool language_shows_ascii_digits(std::string_view locale_text) {
     return (region.size() == 2 && ascii_letters(region)) || (region.size() == 3 && ascii_number_digits(region));
 }
 
+// Integer digits up to which decimals are written from templates.
+constexpr std::size_t kTemplateIntegerDigits = 32;
+
+std::optional<std::string> icu_decimal_text(const icu::number::LocalizedNumberFormatter& formatter,
+                                            std::string_view plain) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatted =
+        formatter.formatDecimal(icu::StringPiece(plain.data(), static_cast<int32_t>(plain.size())), status);
+    std::string out;
+    formatted.toTempString(status).toUTF8String(out);
+    if (U_FAILURE(status)) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::optional<PluralCategory> plural_category_named(std::string_view key) {
@@ -153,22 +167,123 @@ void IntlMemo::remember_integer_text(bool grouping, std::int64_t value, const st
     if (remembered.size() < kRememberedNumbers) remembered.emplace(value, text);
 }
 
-const icu::number::LocalizedNumberFormatter* IntlMemo::decimal_formatter(bool grouping, int fraction_digits,
-                                                                         int integer_digits) {
+IntlMemo::DecimalFormat* IntlMemo::decimal_format(bool grouping, int fraction_digits, int integer_digits) {
     const auto key = std::make_tuple(grouping, fraction_digits, integer_digits);
     if (auto found = decimal_.find(key); found != decimal_.end()) return found->second ? &*found->second : nullptr;
     auto& slot = decimal_[key];
     const icu::Locale* loc = locale();
     if (!loc) return nullptr;
-    slot = icu::number::NumberFormatter::withLocale(*loc)
-               .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
-               .precision(icu::number::Precision::fixedFraction(fraction_digits))
-               .integerWidth(icu::number::IntegerWidth::zeroFillTo(integer_digits))
-               .roundingMode(UNUM_ROUND_HALFEVEN);
+    icu::number::LocalizedNumberFormatter formatter =
+        icu::number::NumberFormatter::withLocale(*loc)
+            .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
+            .precision(icu::number::Precision::fixedFraction(fraction_digits))
+            .integerWidth(icu::number::IntegerWidth::zeroFillTo(integer_digits))
+            .roundingMode(UNUM_ROUND_HALFEVEN);
     UErrorCode status = U_ZERO_ERROR;
-    slot->formatInt(0, status);
-    if (U_FAILURE(status)) slot.reset();
-    return slot ? &*slot : nullptr;
+    formatter.formatInt(0, status);
+    if (U_FAILURE(status)) return nullptr;
+    slot.emplace(DecimalFormat{std::move(formatter), fraction_digits, integer_digits, {}});
+    return &*slot;
+}
+
+const std::array<std::string, 10>* IntlMemo::digit_glyphs() {
+    if (!glyphs_resolved_) {
+        glyphs_resolved_ = true;
+        if (const icu::Locale* loc = locale()) {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::DecimalFormatSymbols symbols(*loc, status);
+            if (U_SUCCESS(status)) {
+                std::array<std::string, 10> glyphs;
+                for (int digit = 0; digit < 10; ++digit)
+                    glyphs[digit] = vuro::detail::to_utf8(symbols.getConstDigitSymbol(digit));
+                const bool usable =
+                    std::none_of(glyphs.begin(), glyphs.end(), [](const std::string& g) { return g.empty(); });
+                if (usable) glyphs_ = std::move(glyphs);
+            }
+        }
+    }
+    return glyphs_ ? &*glyphs_ : nullptr;
+}
+
+std::optional<IntlMemo::DigitTemplate> IntlMemo::make_template(const DecimalFormat& format, bool negative, bool zero,
+                                                               std::size_t integer_count) {
+    const std::array<std::string, 10>* glyphs = digit_glyphs();
+    if (!glyphs) return std::nullopt;
+    const auto fraction_count = static_cast<std::size_t>(format.fraction_digits);
+    // A decimal of the shape with every digit `digit`, or the digits 1 to 9
+    // and 0 in turn when `digit` is negative.
+    const auto sample = [&](int digit) {
+        std::string text = negative ? "-" : "";
+        int next = 1;
+        const auto put_digits = [&](std::size_t count) {
+            for (std::size_t k = 0; k < count; ++k, next = (next + 1) % 10)
+                text += static_cast<char>('0' + (digit >= 0 ? digit : next));
+        };
+        put_digits(integer_count);
+        if (fraction_count > 0) {
+            text += '.';
+            put_digits(fraction_count);
+        }
+        return text;
+    };
+    // Zero has one text, which its template writes whatever the check; other
+    // shapes are marked with eights and checked with other digits.
+    const int marker = zero ? 0 : 8;
+    const auto marked = icu_decimal_text(format.icu, sample(marker));
+    if (!marked) return std::nullopt;
+    DigitTemplate shape;
+    const std::string& glyph = (*glyphs)[marker];
+    std::size_t from = 0;
+    for (std::size_t at = marked->find(glyph); at != std::string::npos; at = marked->find(glyph, from)) {
+        shape.runs.append(*marked, from, at - from);
+        shape.run_ends.push_back(static_cast<std::uint32_t>(shape.runs.size()));
+        from = at + glyph.size();
+    }
+    shape.runs.append(*marked, from);
+    shape.run_ends.push_back(static_cast<std::uint32_t>(shape.runs.size()));
+    if (shape.run_ends.size() != integer_count + fraction_count + 1) return std::nullopt;
+    if (zero) return shape;
+    const std::string check = sample(-1);
+    const auto expected = icu_decimal_text(format.icu, check);
+    if (!expected || write_with(shape, *glyphs, check) != *expected) return std::nullopt;
+    return shape;
+}
+
+std::optional<std::string> IntlMemo::write_with(const DigitTemplate& shape, const std::array<std::string, 10>& glyphs,
+                                                std::string_view plain) {
+    const auto digits = static_cast<std::size_t>(
+        std::count_if(plain.begin(), plain.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    if (digits + 1 != shape.run_ends.size()) return std::nullopt;
+    std::string out;
+    out.reserve(shape.runs.size() + digits * glyphs[0].size());
+    out.append(shape.runs, 0, shape.run_ends[0]);
+    std::size_t run = 0;
+    for (char c : plain) {
+        if (c < '0' || c > '9') continue;
+        out += glyphs[static_cast<std::size_t>(c - '0')];
+        const std::uint32_t start = shape.run_ends[run++];
+        out.append(shape.runs, start, shape.run_ends[run] - start);
+    }
+    return out;
+}
+
+std::optional<std::string> IntlMemo::decimal_text(std::string_view plain, bool grouping, int fraction_digits,
+                                                  int integer_digits) {
+    DecimalFormat* format = decimal_format(grouping, fraction_digits, integer_digits);
+    if (!format) return std::nullopt;
+    const bool negative = !plain.empty() && plain.front() == '-';
+    const std::string_view unsigned_part = plain.substr(negative ? 1 : 0);
+    const std::size_t integer_count = std::min(unsigned_part.find('.'), unsigned_part.size());
+    const bool zero = unsigned_part.find_first_not_of("0.") == std::string_view::npos;
+    // Zero-filled integers and very long ones are left to ICU.
+    if (integer_count < static_cast<std::size_t>(integer_digits) || integer_count > kTemplateIntegerDigits)
+        return icu_decimal_text(format->icu, plain);
+    const auto key = static_cast<std::uint32_t>(integer_count << 2 | (negative ? 2 : 0) | (zero ? 1 : 0));
+    auto [slot, made] = format->templates.try_emplace(key);
+    if (made) slot->second = make_template(*format, negative, zero, integer_count);
+    if (slot->second)
+        if (auto text = write_with(*slot->second, *glyphs_, plain)) return text;
+    return icu_decimal_text(format->icu, plain);
 }
 
 const icu::DateFormat* IntlMemo::date_time_formatter(int date_key, int time_key) {

@@ -12,8 +12,10 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
@@ -42,11 +44,13 @@ public:
 
     PluralCategory plural_category(const FluentNumber& number);
 
-    // A decimal formatter that shows exactly `fraction_digits` fraction digits
-    // and at least `integer_digits` integer digits; null when the locale does
-    // not parse or has no data.
-    const icu::number::LocalizedNumberFormatter* decimal_formatter(bool grouping, int fraction_digits,
-                                                                   int integer_digits);
+    // The locale's text of `plain`, a decimal in ASCII digits with "-" and
+    // "." as a decimal of `fraction_digits` fraction digits is written
+    // ("-1234.50"), shown with those fraction digits and at least
+    // `integer_digits` integer digits; nothing when the locale does not parse
+    // or has no data, or ICU fails.
+    std::optional<std::string> decimal_text(std::string_view plain, bool grouping, int fraction_digits,
+                                            int integer_digits);
 
     // Remembered texts of whole numbers shown without options, bounded in
     // count: counters in texts repeat the same few values.
@@ -83,7 +87,35 @@ private:
     };
     std::array<std::unordered_map<ShownNumber, PluralCategory, ShownNumberHash>, 2> shown_categories_;
     std::array<std::unordered_map<std::int64_t, std::string>, 2> integer_texts_;
-    std::map<std::tuple<bool, int, int>, std::optional<icu::number::LocalizedNumberFormatter>> decimal_;
+    // ICU's text of a decimal with the digits taken out: the runs of text
+    // between digits, one run more than digits.
+    struct DigitTemplate {
+        std::string runs;
+        std::vector<std::uint32_t> run_ends;  // where each run ends in `runs`
+    };
+    // A formatter with the templates of the shapes it has written: ICU's
+    // text of a decimal depends on its sign, its count of integer digits and
+    // whether it is zero, and on its digits only as they are shown, so a
+    // template, once checked against ICU, writes every decimal of its shape.
+    // A shape whose template failed the check stays with ICU.
+    struct DecimalFormat {
+        icu::number::LocalizedNumberFormatter icu;
+        int fraction_digits;
+        int integer_digits;
+        std::unordered_map<std::uint32_t, std::optional<DigitTemplate>> templates;
+    };
+    DecimalFormat* decimal_format(bool grouping, int fraction_digits, int integer_digits);
+    const std::array<std::string, 10>* digit_glyphs();
+    std::optional<DigitTemplate> make_template(const DecimalFormat& format, bool negative, bool zero,
+                                               std::size_t integer_count);
+    // `plain` written with the template; nothing when its count of digits
+    // is not the template's.
+    static std::optional<std::string> write_with(const DigitTemplate& shape, const std::array<std::string, 10>& glyphs,
+                                                 std::string_view plain);
+
+    std::map<std::tuple<bool, int, int>, std::optional<DecimalFormat>> decimal_;
+    bool glyphs_resolved_ = false;
+    std::optional<std::array<std::string, 10>> glyphs_;
     std::map<int, icu::number::LocalizedNumberFormatter> shown_fraction_;
     std::map<std::pair<int, int>, std::unique_ptr<icu::DateFormat>> date_time_;
 };

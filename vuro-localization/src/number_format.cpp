@@ -28,6 +28,7 @@ public:
         if (!std::isfinite(value)) return std::nullopt;
         Decimal d;
         d.negative_ = std::signbit(value);
+        if (d.read_short(std::fabs(value))) return d;
         char buffer[64];
         const auto result =
             std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
@@ -94,6 +95,35 @@ public:
     }
 
 private:
+    // Takes the digits of a magnitude that some decimal of at most fifteen
+    // significant digits reads as, which then is its shortest round-trip
+    // decimal: no other decimal of so few digits reads as the same double,
+    // and one of fewer fraction digits would have been met first. Counts
+    // and sizes read so mostly, and they need no search for the shortest
+    // digits.
+    bool read_short(double magnitude) {
+        if (magnitude == 0) return true;
+        constexpr double kLimit = 1e15;
+        for (int k = 0; k < static_cast<int>(std::size(kPowersOfTen)); ++k) {
+            const double power = kPowersOfTen[k];
+            const double scaled = magnitude * power;
+            if (scaled >= kLimit) return false;
+            const double whole = std::nearbyint(scaled);
+            if (whole / power != magnitude) continue;
+            char buffer[24];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(whole)).ptr;
+            digits_.assign(buffer, end);
+            top_ = static_cast<std::int64_t>(end - buffer) - 1 - k;
+            normalize();
+            return true;
+        }
+        return false;
+    }
+
+    // The powers of ten that doubles hold exactly.
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
     bool negative_ = false;
     std::string digits_;    // no leading or trailing zeros; empty for zero
     std::int64_t top_ = 0;  // magnitude of digits_[0]
@@ -160,18 +190,12 @@ void apply_precision(Decimal& d, const NumberOptions& o) {
 }
 
 std::string locale_decimal_text(const Decimal& d, bool grouping, IntlMemo& intl) {
-    const std::string plain = d.plain();
+    std::string plain = d.plain();
     const std::int64_t fraction = d.fraction_digits();
     const std::int64_t integer = d.integer_digits();
     if (fraction > kMaxShownDigits || integer > kMaxShownDigits) return plain;
-    const auto* formatter = intl.decimal_formatter(grouping, static_cast<int>(fraction), static_cast<int>(integer));
-    if (!formatter) return plain;
-    UErrorCode status = U_ZERO_ERROR;
-    const auto formatted =
-        formatter->formatDecimal(icu::StringPiece(plain.data(), static_cast<int32_t>(plain.size())), status);
-    std::string out;
-    formatted.toTempString(status).toUTF8String(out);
-    return U_FAILURE(status) ? plain : out;
+    auto text = intl.decimal_text(plain, grouping, static_cast<int>(fraction), static_cast<int>(integer));
+    return text ? std::move(*text) : plain;
 }
 
 bool has_arabic_indic_digit(std::string_view text) {

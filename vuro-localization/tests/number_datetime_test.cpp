@@ -2,7 +2,10 @@
 // percent placement per locale, date-time values and their fallback texts.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -104,6 +107,58 @@ TEST(NumberFormat, SmallWholeNumbersReadAsIcuWritesThem) {
     }
 }
 
+// Decimals are written from templates of ICU's texts, one per sign, count
+// of integer digits and zero; every shape, met first or again, with any
+// digits, must read as ICU's own formatter writes it.
+TEST(NumberFormat, DecimalsReadAsIcuWritesThem) {
+    const char* locales[] = {"en",
+                             "en-IN",
+                             "de",
+                             "de-CH",
+                             "fr",
+                             "es",
+                             "pl",
+                             "ru",
+                             "hi",
+                             "ar",
+                             "ar-EG",
+                             "fa",
+                             "bn",
+                             "mr",
+                             "my",
+                             "he",
+                             "th-TH-u-nu-thai",
+                             "zh-u-nu-hanidec",
+                             "en-u-nu-arab",
+                             "sw"};
+    const double values[] = {1234.5,      9876.25, -1234.5, -9876.25,   0.5,  -0.25, 0,          -0.0,
+                             12345678.75, 7.5,     10000.5, -100000.25, 99.5, 100.5, 1e14 + 0.5, 123456789012.5};
+    for (const char* locale : locales) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
+        ASSERT_TRUE(U_SUCCESS(status)) << locale;
+        const auto bundle = bundle_of(
+            "a = {NUMBER($v, minimumFractionDigits: 2)} {NUMBER($v, minimumFractionDigits: 2, useGrouping: "
+            "\"false\")}\n",
+            locale, false);
+        for (int round = 0; round < 2; ++round) {
+            for (const double v : values) {
+                SCOPED_TRACE(std::string(locale) + " " + std::to_string(v));
+                std::string grouped, plain;
+                const auto formatter = icu::number::NumberFormatter::withLocale(icu_locale)
+                                           .precision(icu::number::Precision::fixedFraction(2))
+                                           .roundingMode(UNUM_ROUND_HALFEVEN);
+                formatter.formatDouble(v, status).toTempString(status).toUTF8String(grouped);
+                formatter.grouping(UNUM_GROUPING_OFF).formatDouble(v, status).toTempString(status).toUTF8String(plain);
+                ASSERT_TRUE(U_SUCCESS(status));
+                FluentArgs args;
+                args.set("v", fluent_number(v));
+                EXPECT_EQ(format(bundle, "a", &args).text, grouped + " " + plain);
+            }
+        }
+    }
+}
+
 TEST(NumberFormat, IntegerDigitsAreCappedAtTwentyOne) {
     FluentArgs args;
     args.set("v", fluent_number(7));
@@ -128,6 +183,35 @@ TEST(NumberFormat, PlainTextOfNonFiniteValues) {
     EXPECT_EQ(number_plain_text(FluentNumber{INFINITY, padded}), "inf.00");
     EXPECT_EQ(number_plain_text(FluentNumber{12.5, padded}), "12.50");
     EXPECT_EQ(number_plain_text(FluentNumber{1e-7, {}}), "0.0000001");
+}
+
+// A number's plain text is its shortest round-trip decimal, as the standard
+// library writes it below 2^53 (above, it writes every digit of the value);
+// values that a short decimal reads as take a quicker way to their digits,
+// which must give the same ones.
+TEST(NumberFormat, PlainTextIsTheShortestRoundTripDecimal) {
+    std::mt19937_64 random(79);
+    std::vector<double> values = {
+        0.1 + 0.2, 0.3,    1.05,   2.675, 0.135, 9.999999999999999, 999999999999999.9, 123456789012345.6,
+        1e15,      1e-300, 5e-324, 4.35,  0.07,  9007199254740991.0};
+    for (int n = 0; n < 20000; ++n) {
+        // Short decimals, the kind counts and sizes are; then any bits.
+        const auto digits = static_cast<double>(random() % 100000000000000000ull >> (random() % 40));
+        values.push_back(digits / std::pow(10.0, static_cast<double>(random() % 24)));
+        double any;
+        const std::uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) values.push_back(any);
+    }
+    for (const double value : values) {
+        if (std::fabs(value) >= 9007199254740992.0) continue;
+        for (const double signed_value : {value, -value}) {
+            char buffer[400];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, signed_value, std::chars_format::fixed).ptr;
+            ASSERT_EQ(number_plain_text(FluentNumber{signed_value, {}}), std::string(buffer, end))
+                << std::hexfloat << signed_value;
+        }
+    }
 }
 
 FluentDateTime call_datetime(FluentValue argument, std::vector<std::pair<std::string, std::string>> options = {}) {

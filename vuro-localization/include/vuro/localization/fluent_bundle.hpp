@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
@@ -111,7 +112,8 @@ private:
     std::vector<std::shared_ptr<const Resource>> resources_;
     std::unique_ptr<MessageTable> messages_;
     NameMap<const Term*> terms_;
-    NameMap<FluentFunction> functions_;
+    // A bundle has a few functions: a list answers before a hash would.
+    std::vector<std::pair<std::string, FluentFunction>> functions_;
     ValueFormatter formatter_;
     bool use_isolating_ = true;
     std::unique_ptr<IntlMemo> intl_;
