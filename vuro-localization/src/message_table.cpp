@@ -89,7 +89,7 @@ void MessageTable::file(const Message& message, std::string_view key, const Patt
     texts_ += key;
     texts_ += plain_text;
     ++records_;
-    if (2 * records_ > slots_.size())
+    if (4 * records_ > 3 * slots_.size())
         grow_index();
     else
         index(record, message_key_hash(key));

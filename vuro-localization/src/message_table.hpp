@@ -69,7 +69,8 @@ private:
     std::uint32_t records_ = 0;
     std::string texts_;
     // Open addressing with linear probing; the size is a power of two and at
-    // most half the slots are taken, so every probe meets an empty slot.
+    // most three quarters of the slots are taken, so every probe meets an
+    // empty slot, and the index of a catalog stays small beside its texts.
     std::vector<Slot> slots_;
 };
 
