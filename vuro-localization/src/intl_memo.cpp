@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "icu_support.hpp"
+#include "short_text.hpp"
 
 namespace vuro::fluent {
 namespace {
@@ -251,18 +252,28 @@ std::optional<IntlMemo::DigitTemplate> IntlMemo::make_template(const DecimalForm
 
 std::optional<std::string> IntlMemo::write_with(const DigitTemplate& shape, const std::array<std::string, 10>& glyphs,
                                                 std::string_view plain) {
-    const auto digits = static_cast<std::size_t>(
-        std::count_if(plain.begin(), plain.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    std::size_t digits = 0;
+    std::size_t size = shape.runs.size();
+    for (char c : plain) {
+        if (c < '0' || c > '9') continue;
+        ++digits;
+        size += glyphs[static_cast<std::size_t>(c - '0')].size();
+    }
     if (digits + 1 != shape.run_ends.size()) return std::nullopt;
-    std::string out;
-    out.reserve(shape.runs.size() + digits * glyphs[0].size());
-    out.append(shape.runs, 0, shape.run_ends[0]);
+    std::string out(size, '\0');
+    char* at = out.data();
+    const auto put = [&at](const char* from, std::size_t count) {
+        vuro::detail::copy_bytes(at, from, count);
+        at += count;
+    };
+    put(shape.runs.data(), shape.run_ends[0]);
     std::size_t run = 0;
     for (char c : plain) {
         if (c < '0' || c > '9') continue;
-        out += glyphs[static_cast<std::size_t>(c - '0')];
+        const std::string& glyph = glyphs[static_cast<std::size_t>(c - '0')];
+        put(glyph.data(), glyph.size());
         const std::uint32_t start = shape.run_ends[run++];
-        out.append(shape.runs, start, shape.run_ends[run] - start);
+        put(shape.runs.data() + start, shape.run_ends[run] - start);
     }
     return out;
 }
