@@ -12,7 +12,8 @@ namespace {
 // Repeats are kept: looking a key up again costs less than finding that it
 // was. The first token's pair goes to pair_out[-1], so that no token tests
 // whether it is the first; when that is the last token's own place, the
-// last token writes it later.
+// last token writes it later. The index is signed: -1 as an unsigned
+// offset would wrap the pointer.
 template <class Lanes, bool kCapped>
 [[gnu::always_inline]] inline std::size_t key_tokens(const char* url, std::size_t n, char* lower,
                                                      std::uint64_t* token_out, std::uint64_t* pair_out,
@@ -23,7 +24,7 @@ template <class Lanes, bool kCapped>
         if constexpr (kCapped)
             if (count == most) return;
         const TokenStart token = folded_token_start(url + start, end - start);
-        pair_out[count - 1] = token_pair_key(previous, follower_word(token));
+        pair_out[static_cast<std::ptrdiff_t>(count) - 1] = token_pair_key(previous, follower_word(token));
         previous = token_key(token);
         token_out[count++] = previous;
     };
