@@ -52,11 +52,15 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 // Whether a cookie read back from the file is one a response could have set:
 // it goes through the Set-Cookie checks as if its own domain had sent it and
 // must come out unchanged. A domain cookie may not name a public suffix even
-// when that host set it, or it would go to every site under the suffix.
+// when that host set it, or it would go to every site under the suffix. A
+// path with ";" cannot come from a Path attribute, only as the default path
+// of the address that set the cookie, so it is given as the sender's path.
 bool passes_set_cookie_checks(const Cookie& c, CookieTime now) {
-    const auto sender = url::Url::parse("https://" + c.domain + "/");
+    const bool default_path = c.path.find(';') != std::string::npos;
+    const auto sender = url::Url::parse("https://" + c.domain + (default_path ? c.path + "/" : "/"));
     if (!sender) return false;
-    std::string header = c.name + '=' + c.value + "; Path=" + c.path;
+    std::string header = c.name + '=' + c.value;
+    if (!default_path) header += "; Path=" + c.path;
     if (!c.host_only) header += "; Domain=" + c.domain;
     if (c.secure) header += "; Secure";
     if (c.http_only) header += "; HttpOnly";

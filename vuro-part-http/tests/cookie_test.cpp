@@ -288,6 +288,32 @@ TEST(CookieJar, PersistsToItsFileAndReadsItBack) {
     EXPECT_FALSE(reopened->cookies()[1].host_only);
 }
 
+// Whatever address set a persistent cookie, the file gives it back whole.
+TEST(CookieJar, ReadsBackEveryCookieItWrote) {
+    vuro::testing::TempDir temp;
+    const std::filesystem::path file = temp.path() / "cookies.txt";
+    struct Case {
+        const char* url;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"https://h.test/app;jsessionid=1/page", "a=1; Max-Age=3600"},
+        {"https://h.test/app;v=1/page", "a=1; Max-Age=3600; Domain=h.test; Secure"},
+        {"https://h.test/docs/page", "a=1; Max-Age=3600; Path=/x y"},
+    };
+    const CookieTime now = cookie_now();
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        std::shared_ptr<CookieJar> jar = CookieJar::open(file);
+        set(*jar, c.url, {c.header}, now);
+        ASSERT_EQ(jar->cookies().size(), 1u) << c.url << " " << c.header;
+        Cookie written = jar->cookies()[0];
+        written.expires = time_point_cast<CookieTicks>(floor<seconds>(*written.expires));
+        const std::vector<Cookie> reread = CookieJar::open(file)->cookies();
+        EXPECT_EQ(reread, std::vector<Cookie>{written}) << c.url << " " << c.header;
+    }
+}
+
 // A line read back must pass the checks its Set-Cookie value would have met;
 // a bad line costs only itself.
 TEST(CookieJar, LoadedLinesPassTheSetCookieChecks) {
@@ -315,7 +341,8 @@ TEST(CookieJar, LoadedLinesPassTheSetCookieChecks) {
         {"a\t1\tH.test\t/\t" + later + "\to", false},        // not lower case
         {"a\t1\tother.test/x\t/\t" + later + "\to", false},  // no host
         {"a\t1\t.h.test\t/\t" + later + "\t", false},
-        {"a\t1\th.test\t/x;y\t" + later + "\to", false},
+        {"a\t1\th.test\t/x;y\t" + later + "\to", true},  // the default path of /x;y/page
+        {"a\t1\th.test\t/x;y/../z\t" + later + "\to", false},
         {"a\t1\th.test\t/\t" + later + "\ts", true},
     };
     for (const Case& c : cases) {
