@@ -94,11 +94,12 @@ bool url_host_is_ip(const url::Url& url) {
     return url.host_kind() == url::HostKind::ipv4 || url.host_kind() == url::HostKind::ipv6;
 }
 
+std::string_view without_trailing_dot(std::string_view d) { return d.ends_with('.') ? d.substr(0, d.size() - 1) : d; }
+
 // The accepted Domain attribute, or nothing when it must be refused.
 bool domain_acceptable(std::string_view d, std::string_view host, bool host_is_ip) {
     if (d == host) return true;
-    std::string_view bare = d.ends_with('.') ? d.substr(0, d.size() - 1) : d;
-    if (url::is_public_suffix(bare)) return false;
+    if (url::is_public_suffix(without_trailing_dot(d))) return false;
     return !host_is_ip && host.size() > d.size() && host.ends_with(d) && host[host.size() - d.size() - 1] == '.';
 }
 
@@ -171,8 +172,12 @@ std::optional<Cookie> cookie_parse(const url::Url& response_url, std::string_vie
     if (attrs.domain_refused) return std::nullopt;
     if (attrs.domain) {
         if (!domain_acceptable(*attrs.domain, host, url_host_is_ip(response_url))) return std::nullopt;
-        cookie.domain = *attrs.domain;
-        cookie.host_only = false;
+        // A host that is itself a public suffix names only itself: as a
+        // domain cookie its cookie would go to every site under it.
+        if (*attrs.domain != host || !url::is_public_suffix(without_trailing_dot(host))) {
+            cookie.domain = *attrs.domain;
+            cookie.host_only = false;
+        }
     }
     cookie.expires = attrs.max_age ? expiry_after(now, *attrs.max_age) : attrs.expires;
     cookie.secure = attrs.secure;

@@ -89,6 +89,8 @@ TEST(CookieParse, AppliesHostDomainPathAndSecureRules) {
         {"http://example.com/", "a=b; Domain=com", std::nullopt},
         {"http://example.com/", "a=b; Domain=com.", std::nullopt},
         {"http://example.com/", "a=b; Domain=example.com", made("example.com", "/", false)},
+        {"http://co.uk/", "a=b; Domain=co.uk", made("co.uk", "/", true)},  // a suffix's host sets only its own
+        {"http://co.uk./", "a=b; Domain=co.uk.", made("co.uk.", "/", true)},
         {"http://a.site.test/", "a=b; Domain=test", std::nullopt},
         {"http://notshop.test/", "a=b; Domain=shop.test", std::nullopt},
         {"http://127.0.0.1/", "a=b; Domain=0.0.1", std::nullopt},
@@ -299,6 +301,7 @@ TEST(CookieJar, ReadsBackEveryCookieItWrote) {
     const Case cases[] = {
         {"https://h.test/app;jsessionid=1/page", "a=1; Max-Age=3600"},
         {"https://h.test/app;v=1/page", "a=1; Max-Age=3600; Domain=h.test; Secure"},
+        {"https://co.uk/", "a=1; Max-Age=3600; Domain=co.uk"},
         {"https://h.test/docs/page", "a=1; Max-Age=3600; Path=/x y"},
     };
     const CookieTime now = cookie_now();
