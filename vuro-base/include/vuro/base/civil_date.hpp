@@ -70,7 +70,9 @@ struct CivilTime {
 // The UTC date and time of a count of seconds since 1970-01-01T00:00:00.
 constexpr CivilTime civil_from_seconds(std::int64_t seconds) {
     const std::int64_t days = floor_div<std::int64_t>(seconds, 86400);
-    const auto in_day = static_cast<unsigned>(seconds - days * 86400);
+    // From the remainder: days * 86400 passes the range at the low end.
+    const std::int64_t rest = seconds % 86400;
+    const auto in_day = static_cast<unsigned>(rest < 0 ? rest + 86400 : rest);
     return {civil_from_days(days), in_day / 3600, in_day / 60 % 60, in_day % 60};
 }
 
