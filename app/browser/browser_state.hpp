@@ -161,6 +161,10 @@ struct BrowserTab {
     vuro::Signal<std::optional<std::string>> upgrade_fallback;
     TabId id = 0;
     bool is_private = false;
+    // A private tab's zoom of each site it was zoomed on: kept with the tab
+    // and gone with it, since the site zooms of the preferences would keep
+    // the sites it visited on disk. Null for other tabs.
+    std::shared_ptr<std::unordered_map<std::string, std::int64_t>> private_zooms;
 };
 
 using TabMap = std::unordered_map<TabId, BrowserTab>;

@@ -13,7 +13,6 @@
 #include "pages/page_records.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/model/history.hpp"
-#include "pellix/preferences/site_prefs.hpp"
 #include "vuro/base/base64.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
@@ -102,7 +101,7 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
         }
     }
     library_store_warm_search();
-    if (const auto site = addr_site_key(url)) tab.zoom.set(library_site_zoom(*site));
+    if (const auto site = addr_site_key(url)) tab.zoom.set(browser_site_zoom(tab, *site));
 
     auto collect = wv::webview_eval(tab.web_view, kFaviconCollector);
     const auto icons = co_await collect;

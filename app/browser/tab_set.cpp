@@ -159,6 +159,7 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     tab.upgrade_fallback = vuro::signal_new(std::optional<std::string>{});
     tab.id = id;
     tab.is_private = spec.is_private;
+    if (spec.is_private) tab.private_zooms = std::make_shared<std::unordered_map<std::string, std::int64_t>>();
 
     tab_blocked_count_effect(tab);
     browser.tabs.update(tab_map_insert(id, tab));
@@ -272,7 +273,19 @@ std::string browser_tab_public_url_untracked(const BrowserTab& tab) {
 void browser_set_zoom_percent(const BrowserTab& tab, std::int64_t percent) {
     const std::int64_t clamped = std::clamp<std::int64_t>(percent, 50, 300);
     tab.zoom.set(clamped);
-    if (const auto site = addr_site_key(browser_tab_public_url_untracked(tab))) prefs_site_zoom_set(*site, clamped);
+    const auto site = addr_site_key(browser_tab_public_url_untracked(tab));
+    if (!site) return;
+    if (tab.private_zooms)
+        tab.private_zooms->insert_or_assign(*site, clamped);
+    else
+        prefs_site_zoom_set(*site, clamped);
+}
+
+std::int64_t browser_site_zoom(const BrowserTab& tab, const std::string& site) {
+    if (tab.private_zooms) {
+        if (const auto kept = tab.private_zooms->find(site); kept != tab.private_zooms->end()) return kept->second;
+    }
+    return library_site_zoom(site);
 }
 
 bool browser_tab_has_load_error(const BrowserTab& tab) {

@@ -65,8 +65,10 @@ std::string browser_tab_title(const BrowserTab& tab);
 bool browser_tab_shows_page(const BrowserTab& tab);
 std::string browser_tab_public_url(const BrowserTab& tab);
 std::string browser_tab_public_url_untracked(const BrowserTab& tab);
-// Clamped to 50..300 and kept as the site's zoom.
+// Clamped to 50..300 and kept as the site's zoom; a private tab keeps it for itself.
 void browser_set_zoom_percent(const BrowserTab& tab, std::int64_t percent);
+// The zoom a page of the site opens at in this tab.
+std::int64_t browser_site_zoom(const BrowserTab& tab, const std::string& site);
 
 // Derived reads of a tab's load error.
 bool browser_tab_has_load_error(const BrowserTab& tab);

@@ -111,6 +111,32 @@ TEST_F(TabSetTest, ZoomIsClampedAndKeptPerSite) {
     });
 }
 
+// The site zooms of the preferences are on disk: a private tab zooms for
+// itself, opening at the site's zoom and keeping its own across its loads.
+TEST_F(TabSetTest, APrivateTabsZoomStaysWithTheTab) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(1);
+        browser_set_zoom_percent(tab(b, "1"), 125);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page1.example/b", "", true, false}, true, std::nullopt);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page1.example/c", "", true, false}, false, std::nullopt);
+        sync_views(b);
+        const BrowserTab first = tab(b, "2");
+        browser_tab_page_loaded(first);
+        settle();
+        EXPECT_EQ(first.zoom.get_untracked(), 125);
+        browser_set_zoom_percent(first, 150);
+        EXPECT_EQ(library_site_zoom("page1.example"), 125);
+        EXPECT_EQ(vuro::prefs_string_signal(kPrefSitesZoom).get_untracked(), "page1.example=125");
+        browser_tab_page_loaded(first);
+        settle();
+        EXPECT_EQ(first.zoom.get_untracked(), 150);
+        const BrowserTab other = tab(b, "3");
+        browser_tab_page_loaded(other);
+        settle();
+        EXPECT_EQ(other.zoom.get_untracked(), 125);
+    });
+}
+
 TEST_F(TabSetTest, LazyTabsSleepUntilSelected) {
     on_browser_thread([&] {
         Browser b = browser_state_new();
