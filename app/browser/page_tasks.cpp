@@ -108,7 +108,8 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
     if (icons) {
         const FaviconTab target{tab.favicon, vuro::SharedFn<std::string()>([url = tab.url] {
                                     return browser_to_public(url.try_get().value_or(std::string()));
-                                })};
+                                }),
+                                tab.is_private};
         library_favicon_page_loaded(target, url, *icons);
     }
 

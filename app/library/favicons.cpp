@@ -108,7 +108,7 @@ void fetch_candidate(std::shared_ptr<FetchJob> job, std::size_t index);
 void finish(const std::shared_ptr<FetchJob>& job, FaviconBytes png) {
     auto store = job->store.lock();
     if (!store) return;
-    store->remember(job->site_key, png);
+    if (!job->tab.is_private) store->remember(job->site_key, png);
     const auto now = addr_site_key(job->tab.current_url());
     if (now && *now == job->site_key) job->tab.icon.set(std::optional<FaviconBytes>(std::move(png)));
 }
@@ -250,8 +250,9 @@ void FaviconStore::page_loaded(const FaviconTab& tab, std::string_view page_url,
         tab.icon.set(std::move(icon));
         return;
     }
-    auto job = std::make_shared<FetchJob>(FetchJob{
-        weak_from_this(), tab, fetcher, *key, library_favicon_candidates(page_url, answer, fixture_base), path(*key)});
+    auto job = std::make_shared<FetchJob>(FetchJob{weak_from_this(), tab, fetcher, *key,
+                                                   library_favicon_candidates(page_url, answer, fixture_base),
+                                                   tab.is_private ? std::nullopt : path(*key)});
     fetch_candidate(std::move(job), 0);
 }
 

@@ -59,6 +59,9 @@ struct FaviconTab {
     vuro::Signal<std::optional<FaviconBytes>> icon;
     // The address the tab shows now.
     vuro::SharedFn<std::string()> current_url;
+    // A private tab's icon is its own: neither written to the cache folder,
+    // which would keep the site on disk, nor shared with other tabs.
+    bool is_private = false;
 };
 
 // How a fetch reaches the network and comes back to the user-interface thread.

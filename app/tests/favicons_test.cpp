@@ -309,6 +309,24 @@ TEST(Favicons, ALateIconIsStoredButNotShownInATabThatMovedOn) {
     });
 }
 
+// The folder's file names are the sites: a private tab's icon leaves none,
+// and no other tab is shown it.
+TEST(Favicons, APrivateTabsIconIsShownInItAlone) {
+    on_fresh_thread([] {
+        TempDir cache;
+        FetchFixture net(png_of(16, 16));
+        auto store = std::make_shared<FaviconStore>(cache.path());
+        FaviconTab tab{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
+                       [] { return std::string("https://a.example/page"); }, true};
+        store->page_loaded(tab, "https://a.example/page", kAnswer, std::nullopt, net.fetcher());
+        ASSERT_TRUE(net.main.run_one());
+        EXPECT_TRUE(tab.icon.get_untracked());
+        EXPECT_FALSE(std::filesystem::exists(cache.path() / "favicons"));
+        EXPECT_FALSE(store->for_url("https://a.example/"));
+        EXPECT_EQ(store->generation().get_untracked(), 0u);
+    });
+}
+
 TEST(Favicons, ACandidateSilentForEightSecondsIsPassedOver) {
     on_fresh_thread([] {
         TempDir cache;
