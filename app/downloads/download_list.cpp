@@ -79,7 +79,7 @@ void library_downloads_save(const DownloadList& downloads) {
     kept.reserve(std::min(finished.size(), kDownloadsKeptLimit));
     for (const Download* d : finished) {
         if (kept.size() == kDownloadsKeptLimit) break;
-        kept.push_back(*d);
+        if (!d->is_private) kept.push_back(*d);
     }
     std::string text;
     library_downloads_to_json(kept, text);
@@ -91,8 +91,8 @@ void signal_update_download_by_id(vuro::Signal<DownloadList> list, std::int64_t 
 }
 
 void signal_update_downloads_prepend(vuro::Signal<DownloadList> list, std::int64_t id, std::string name,
-                                     std::string url, std::optional<std::uint64_t> total) {
-    list.update(download_list_add(id, std::move(name), std::move(url), total));
+                                     std::string url, std::optional<std::uint64_t> total, bool is_private) {
+    list.update(download_list_add(id, std::move(name), std::move(url), total, is_private));
 }
 
 void download_report_handler(std::int64_t id, const DownloadReport& report) {

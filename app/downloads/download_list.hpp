@@ -43,7 +43,7 @@ std::vector<const Download*> render_collect_finished_downloads(const DownloadLis
 // Named edits used by the download tasks.
 void signal_update_download_by_id(vuro::Signal<DownloadList> list, std::int64_t id, std::string_view failure);
 void signal_update_downloads_prepend(vuro::Signal<DownloadList> list, std::int64_t id, std::string name,
-                                     std::string url, std::optional<std::uint64_t> total);
+                                     std::string url, std::optional<std::uint64_t> total, bool is_private = false);
 
 // What the web view reports about one download.
 struct DownloadProgress {
@@ -67,10 +67,11 @@ double download_progress_fraction(const Download& download);
 
 // Write steps for `Signal<DownloadList>::update`; each edits the first entry
 // with the id, and notifies also when there is none.
-inline auto download_list_add(std::int64_t id, std::string name, std::string url, std::optional<std::uint64_t> total) {
+inline auto download_list_add(std::int64_t id, std::string name, std::string url, std::optional<std::uint64_t> total,
+                              bool is_private = false) {
     return [=, name = std::move(name), url = std::move(url)](DownloadList& list) mutable {
-        list.insert(list.begin(),
-                    Download{id, std::move(name), std::move(url), std::string(), 0, total, DownloadRunning{}});
+        list.insert(list.begin(), Download{id, std::move(name), std::move(url), std::string(), 0, total,
+                                           DownloadRunning{}, is_private});
     };
 }
 

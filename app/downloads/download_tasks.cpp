@@ -41,7 +41,7 @@ std::string download_save_failure(const std::filesystem::path& folder, const std
 
 vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> total, std::string url, std::string name,
                                                vuro::Signal<std::uint8_t> library_pane, std::uint64_t id,
-                                               wv::PromptResponder responder) {
+                                               wv::PromptResponder responder, bool from_private) {
     ConfirmDialog dialog = view_confirm_dialog_new(
         vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("download_confirm"), "name", name));
     dialog = view_confirm_dialog_action_label(std::move(dialog), vuro::piece_l10n_message_new("download"));
@@ -51,7 +51,8 @@ vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> tota
         std::move(responder).dismiss();
         co_return;
     }
-    signal_update_downloads_prepend(library_downloads(), static_cast<std::int64_t>(id), name, std::move(url), total);
+    signal_update_downloads_prepend(library_downloads(), static_cast<std::int64_t>(id), name, std::move(url), total,
+                                    from_private);
     if (library_fixture_mode())
         download_save_to_folder(std::move(responder), library_fixture_downloads(), name, id);
     else
@@ -60,10 +61,10 @@ vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> tota
     if (vuro::untrack([&] { return library_pane.try_get(); })) library_pane.set(kLibraryPaneDownloads);
 }
 
-void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_pane, wv::DownloadRequest request,
-                                     wv::PromptResponder responder) {
+void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_pane, bool from_private,
+                                     wv::DownloadRequest request, wv::PromptResponder responder) {
     vuro::app_spawn_local(browser_download_confirm_task(request.size, std::move(request.url), std::move(request.name),
-                                                        library_pane, request.id, std::move(responder)));
+                                                        library_pane, request.id, std::move(responder), from_private));
 }
 
 void download_save_to_folder(wv::PromptResponder responder, const std::optional<std::filesystem::path>& folder,

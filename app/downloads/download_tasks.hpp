@@ -25,13 +25,14 @@ inline constexpr std::uint8_t kLibraryPaneDownloads = 2;
 // Asks; declined, the web view cancels the download and nothing is listed.
 // Confirmed, the download is listed first, saved (the fixture downloads
 // folder in fixture mode, else the user's) and the library opens on the
-// downloads pane, also when saving failed.
+// downloads pane, also when saving failed. A private tab's download is
+// listed as private.
 vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> total, std::string url, std::string name,
                                                vuro::Signal<std::uint8_t> library_pane, std::uint64_t id,
-                                               vuro::webview::PromptResponder responder);
+                                               vuro::webview::PromptResponder responder, bool from_private = false);
 
 // The page's download request, as the web view hands it over.
-void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_pane,
+void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_pane, bool from_private,
                                      vuro::webview::DownloadRequest request, vuro::webview::PromptResponder responder);
 
 // Saves into `folder` (made when missing) under the cleaned, unused form of

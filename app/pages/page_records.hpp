@@ -59,6 +59,9 @@ struct Download {
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;
     DownloadState state = DownloadRunning{};
+    // From a private tab: listed for this run only, never stored, so its
+    // name and address stay off the disk. Not part of the stored form.
+    bool is_private = false;
     friend bool operator==(const Download&, const Download&) = default;
 };
 

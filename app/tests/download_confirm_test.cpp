@@ -9,6 +9,7 @@
 #include "downloads/download_list.hpp"
 #include "downloads/download_tasks.hpp"
 #include "vuro/core/presentation.hpp"
+#include "vuro/prefs/typed.hpp"
 #include "vuro/webview/download_targets.hpp"
 #include "vuro/webview/fake_host.hpp"
 #include "vuro/webview/host_callbacks.hpp"
@@ -44,9 +45,10 @@ protected:
     }
 
     // Offers `name` from a page and answers the confirmation.
-    void offer(Browser& b, std::uint64_t id, const std::string& name, std::optional<std::uint64_t> size, bool confirm) {
+    void offer(Browser& b, std::uint64_t id, const std::string& name, std::optional<std::uint64_t> size, bool confirm,
+               bool from_private = false) {
         vuro::app_spawn_local(browser_download_confirm_task(size, "https://files.example/" + name, name, b.library_pane,
-                                                            id, answers.responder(id)));
+                                                            id, answers.responder(id), from_private));
         settle();
         answer_dialog(confirm ? 1 : 0);
         settle();
@@ -113,6 +115,30 @@ TEST_F(DownloadConfirmTest, ADeclinedDownloadIsCancelledAndNotListed) {
         EXPECT_EQ(library_downloads().get_untracked().size(), before);
         EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
         EXPECT_FALSE(fs::exists(folder / "kept-out.zip"));
+    });
+}
+
+// The stored list names each file and where it came from: a private tab's
+// download shows in the list for this run and is never stored.
+TEST_F(DownloadConfirmTest, APrivateTabsDownloadIsListedButNotStored) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://files.example/");
+        offer(b, 45, "public.txt", 4, true);
+        offer(b, 46, "secret.txt", 4, true, true);
+        for (const std::uint64_t id : {45, 46}) {
+            const std::string name = id == 45 ? "public.txt" : "secret.txt";
+            wv::webview_download_report(
+                wv::DownloadNotice{id, wv::DownloadPhase::Done, 4, 4, (folder / name).string(), ""});
+        }
+        const DownloadList listed = library_downloads().get_untracked();
+        ASSERT_GE(listed.size(), 2U);
+        EXPECT_EQ(listed[0].name, "secret.txt");
+        EXPECT_EQ(listed[0].state, DownloadState(DownloadDone{}));
+        const auto stored = library_downloads_from_json(vuro::prefs_store_read(kDownloadsKey).value_or("[]"));
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->size(), 1U);
+        EXPECT_EQ(stored->front().name, "public.txt");
     });
 }
 

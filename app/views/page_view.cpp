@@ -195,7 +195,7 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.events.prompts.on_download = vuro::SharedFn<void(wv::DownloadRequest, wv::PromptResponder)>(
         [pane = browser.library_pane, tab](wv::DownloadRequest request, wv::PromptResponder responder) {
             browser_tab_navigation_without_page(tab);
-            browser_download_prompt_handler(pane, std::move(request), std::move(responder));
+            browser_download_prompt_handler(pane, tab.is_private, std::move(request), std::move(responder));
         });
     piece.events.prompts.on_load_error = vuro::SharedFn<void(wv::LoadError)>([tab](wv::LoadError error) {
         browser_tab_load_failed(tab, LoadFailure{error.url, load_error_kind(error.error), error.code, error.text});
