@@ -179,6 +179,11 @@ TEST_F(BehaviourTest, ScrollShowsTheTargetRectangle) {
     fake->clear_calls();
     EXPECT_TRUE(host->scroll(root, ScrollTarget{ScrollTarget::Element{"item"}}, false));
     EXPECT_THAT(fake->calls(), ElementsAre("tk_scroll_to_rect(" + view + ", {11, 102, 3, 4}, false)"));
+    // A decorated piece is revealed whole: from the outer node its own node is linked to.
+    host->link_node(item, card);
+    fake->clear_calls();
+    EXPECT_TRUE(host->scroll(root, ScrollTarget{ScrollTarget::Element{"item"}}, false));
+    EXPECT_THAT(fake->calls(), ElementsAre("tk_scroll_to_rect(" + view + ", {10, 100, 50, 50}, false)"));
 
     fake->clear_calls();
     EXPECT_FALSE(host->scroll(scroller, ScrollTarget{ScrollTarget::Element{"missing"}}, false));

@@ -290,6 +290,14 @@ bool NativeSemantics::scroll(NodeId node, ScrollTarget target, bool animated) {
 }
 
 bool NativeSemantics::scroll_reveal(NodeId node, bool animated) {
+    // An element id lies on its piece's own node, the padding and
+    // backgrounds drawn round it on the outer node it is linked to: the
+    // piece is shown whole, not cut at its padding.
+    for (std::size_t step = 0; step < kChainLimit; ++step) {
+        const auto link = state_.links.find(node);
+        if (link == state_.links.end() || table_.live(link->second) == nullptr) break;
+        node = link->second;
+    }
     const TreeNode* record = table_.live(node);
     if (record == nullptr || !record->frame) return false;
     Rect rect = *record->frame;
