@@ -63,6 +63,26 @@ TEST_F(ChromeTabsTest, EveryRestoredTabHasItsStripTabAndCardBeforeItLoads) {
     });
 }
 
+// A strip tab is 140 wide at least and grows with its title up to 240,
+// where the title is cut short: a long title made it wider than a window.
+TEST_F(ChromeTabsTest, AStripTabGrowsWithItsTitleOnlySoFar) {
+    on_browser_thread([&] {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://a.example/", "A", true, std::nullopt, false);
+        browser_open_tab_with(b, "https://b.example/", "B", false, std::nullopt, false);
+        sync_views(b);
+        // The tab's id is on its content, inside the padding of 6 on either side.
+        const std::pair<double, double> cases[] = {{40, 128}, {120, 190}, {3000, 228}};
+        for (const auto& [title, content] : cases) {
+            testing::ViewTree tree;
+            tree.fake->kind_sizes["vuro.label"] = vuro::Size{title, 16};
+            tree.mount(browser_tab_strip(b));
+            vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 1200, 600);
+            EXPECT_EQ(tree.host->node(*vuro::tree_find_element("tab:1"))->frame->width, content) << title;
+        }
+    });
+}
+
 TEST_F(ChromeTabsTest, ACardsCloseGlyphSitsInTheMiddleOfItsRoundBackground) {
     on_browser_thread([&] {
         testing::ViewTree tree;

@@ -28,6 +28,8 @@ namespace vp = vuro::pieces;
 constexpr vuro::Color kClear{0, 0, 0, 0};
 constexpr vuro::Color kMiniBarLight{242.0 / 255, 242.0 / 255, 247.0 / 255, 1};
 constexpr vuro::Color kMiniBarDark{28.0 / 255, 28.0 / 255, 30.0 / 255, 1};
+// With the slots, the icon and the padding round it, a tab at most 240 wide.
+constexpr double kStripTitleMaxWidth = 158;
 
 // The tab's id while its record is in the tab map; tracked.
 std::optional<TabId> built_tab(const Browser& browser, TabId id) {
@@ -77,8 +79,11 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
     auto close = vp::dynamic_container([hover] { return hover.get(); },
                                        [browser, id] { return view_tab_close_button(true, browser, id); },
                                        [browser, id] { return view_tab_close_button(false, browser, id); });
+    // A long title is cut short, since the strip holds the other tabs too:
+    // the tab grew with its title, past the window's width.
+    auto title = vp::decorate(title_label(tab)).max_width(kStripTitleMaxWidth);
     auto content =
-        vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 16), title_label(tab)))
+        vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 16), std::move(title)))
             .align(4)
             .fill(vp::FillAxis::Horizontal);
     auto item =
