@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "vuro/base/ascii.hpp"
@@ -11,6 +12,7 @@
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/localization/localized_message.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/download_targets.hpp"
 
@@ -56,10 +58,28 @@ void append_member(std::string& out, std::string_view name, const std::optional<
 }
 
 PromptResponder responder_for(std::uint64_t id, const WebCommandTarget& target) {
-    return PromptResponder(id, [target](std::uint64_t prompt_id, PromptAnswer answer) {
-        if (target.unavailable) return;
-        webview_target_send(target, WebCommand{WebCommand::PromptAnswer{prompt_id, write_prompt_answer(answer)}});
-    });
+    return PromptResponder(
+        id,
+        [target](std::uint64_t prompt_id, PromptAnswer answer) {
+            if (target.unavailable) return;
+            webview_target_send(target, WebCommand{WebCommand::PromptAnswer{prompt_id, write_prompt_answer(answer)}});
+        },
+        target.node);
+}
+
+// The tasks that show a page's dialogs, by the page's node. Its dialog is
+// window-modal, so one left open for a tab that closed under it (as menu
+// keys do) kept the window's keyboard for a page that no longer was.
+std::unordered_map<NodeId, std::vector<std::uint64_t>>& page_dialog_tasks() {
+    thread_local std::unordered_map<NodeId, std::vector<std::uint64_t>> tasks;
+    return tasks;
+}
+
+void keep_page_dialog_task(NodeId page, std::uint64_t task) {
+    if (page.is_null() || task == 0) return;
+    std::vector<std::uint64_t>& tasks = page_dialog_tasks()[page];
+    std::erase_if(tasks, [](std::uint64_t id) { return app_task_is_finished(id); });
+    tasks.push_back(task);
 }
 
 Task<void> page_dialog_task(PresentSpec spec, DialogKind kind, PromptResponder responder) {
@@ -111,7 +131,9 @@ void choose_files(const Files& files, PromptResponder responder) {
     picker.multiple = files.multiple;
     std::vector<std::string> extensions = accept_filter_extensions(files.accept);
     if (!extensions.empty()) picker.filters.push_back(FileFilter{join(files.accept, ", "), std::move(extensions)});
-    app_spawn_local(file_choice_task(PresentSpec{std::move(picker)}, std::move(responder)));
+    const NodeId page = responder.page();
+    keep_page_dialog_task(page,
+                          app_spawn_local(file_choice_task(PresentSpec{std::move(picker)}, std::move(responder))));
 }
 
 }  // namespace
@@ -234,7 +256,22 @@ void webview_default_dialog(DialogRequest request, PromptResponder responder) {
                                              l10n_framework_text("vuro_cancel")};
             break;
     }
-    app_spawn_local(page_dialog_task(std::move(spec), request.kind, std::move(responder)));
+    const NodeId page = responder.page();
+    keep_page_dialog_task(page, app_spawn_local(page_dialog_task(std::move(spec), request.kind, std::move(responder))));
+}
+
+void webview_prompt_dialogs_end_for_node(NodeId node) {
+    const auto found = page_dialog_tasks().find(node);
+    if (found == page_dialog_tasks().end()) return;
+    std::vector<std::uint64_t> tasks = std::move(found->second);
+    page_dialog_tasks().erase(found);
+    // A cancelled task drops its request, which closes the dialog. That
+    // runs the native layer and the page's answer, so it waits for the
+    // next turn instead of running inside the disposal that ends the page:
+    // the window's own teardown would have run them between its tabs.
+    post_main([tasks = std::move(tasks)] {
+        for (const std::uint64_t task : tasks) app_task_cancel(task);
+    });
 }
 
 std::string webview_page_host(std::string_view url) {

@@ -232,7 +232,10 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
     }
 
     const NodeId node = app_mount_leaf_node(parent, kWebViewKind, AnyBox(std::move(props)), {}, 0);
-    on_cleanup(owner, [node] { webview_eval_end_for_node(node); });
+    on_cleanup(owner, [node] {
+        webview_eval_end_for_node(node);
+        webview_prompt_dialogs_end_for_node(node);
+    });
     if (unavailable) {
         webview_unavailable_add(node);
         on_cleanup(owner, [node] { webview_unavailable_forget(node); });

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "posted_work.hpp"
 #include "view_tree.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/webview/fake_host.hpp"
+#include "vuro/webview/prompts.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
 namespace web_view_piece_test {
@@ -186,6 +189,22 @@ TEST_F(MountFixture, AHostedPrivateViewIsMountedBlankAndRefusesEvaluation) {
 
     reactive_owner_dispose(owner);
     EXPECT_FALSE(webview_unavailable_contains(node));
+}
+
+// A page's dialogs are window-modal: a tab closed while one was open (menu
+// keys still reach the window) left it holding the window for a page that
+// was gone. They close with the page's view.
+TEST_F(MountFixture, APagesOpenDialogsCloseWithItsView) {
+    const NodeId node = mount(piece());
+    const WebCommandTarget target{node, false};
+    webview_prompt_dispatch({}, R"({"kind":"dialog","id":1,"dialog":"alert","message":"Hi"})", target);
+    webview_prompt_dispatch({}, R"({"kind":"files","id":2,"accept":[],"multiple":false})", target);
+    ASSERT_EQ(app_present_pending_count(), 2U);
+    auto& posted = vuro::webview::testing::PostedWork::installed();
+    posted.clear();
+    reactive_owner_dispose(owner);
+    posted.run_now();
+    EXPECT_EQ(app_present_pending_count(), 0U);
 }
 
 }  // namespace

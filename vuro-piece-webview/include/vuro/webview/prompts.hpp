@@ -37,9 +37,10 @@ std::string write_prompt_answer(const PromptAnswer& answer);
 class PromptResponder {
 public:
     using Send = OnceFn<void(std::uint64_t, PromptAnswer)>;
-    PromptResponder(std::uint64_t id, Send send) : id_(id), send_(std::move(send)) {}
+    // `page`: the web view's node the prompt came from, when it came from one.
+    PromptResponder(std::uint64_t id, Send send, NodeId page = {}) : id_(id), page_(page), send_(std::move(send)) {}
     PromptResponder(PromptResponder&& other) noexcept
-        : id_(other.id_), send_(std::exchange(other.send_, std::nullopt)) {}
+        : id_(other.id_), page_(other.page_), send_(std::exchange(other.send_, std::nullopt)) {}
     PromptResponder& operator=(PromptResponder&&) = delete;
     ~PromptResponder();  // unanswered: not accepted
 
@@ -48,9 +49,11 @@ public:
     void accept_text(std::string text) &&;
     void dismiss() &&;
     std::uint64_t id() const { return id_; }
+    NodeId page() const { return page_; }
 
 private:
     std::uint64_t id_;
+    NodeId page_;
     std::optional<Send> send_;
 };
 
@@ -88,7 +91,11 @@ void webview_prompt_dispatch(const PromptHandlers& handlers, std::string_view re
 void webview_notice_dispatch(const PromptHandlers& handlers, std::string_view notice);
 
 // The framework's own dialog for a script dialog, titled by the page's host.
+// It closes, unanswered, when its page goes.
 void webview_default_dialog(DialogRequest request, PromptResponder responder);
+// Closes, on the next turn, the dialogs and file choices still open for
+// the page: its web view's node is gone.
+void webview_prompt_dialogs_end_for_node(NodeId node);
 // The host of an address without its port; empty when there is none.
 std::string webview_page_host(std::string_view url);
 // The file types a page accepts as picker extensions; empty (no filter) when
