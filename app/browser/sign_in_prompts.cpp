@@ -4,6 +4,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/scope.hpp"
 
 namespace pellix {
 namespace {
@@ -13,6 +14,7 @@ namespace wv = vuro::webview;
 struct PendingPrompt {
     std::uint64_t id = 0;
     wv::PromptResponder responder;
+    TabId tab = 0;
 };
 
 struct PendingSignIn {
@@ -31,13 +33,13 @@ PendingSignIn& pending() {
 
 std::uint64_t signin_current_prompt_id() { return pending().counter; }
 
-void signin_pending_replace(std::uint64_t id, wv::PromptResponder responder) {
+void signin_pending_replace(std::uint64_t id, wv::PromptResponder responder, TabId tab) {
     std::optional<PendingPrompt> previous;
     {
         auto held = pending().held.borrow_mut();
         if (held->has_value()) previous.emplace(std::move(**held));
         held->reset();
-        held->emplace(PendingPrompt{id, std::move(responder)});
+        held->emplace(PendingPrompt{id, std::move(responder), tab});
     }
     previous.reset();  // the dropped responder answers its prompt empty
 }
@@ -61,13 +63,27 @@ void signin_prompt_answer(wv::PromptResponder responder, std::string user, std::
     std::move(responder).respond(std::move(answer));
 }
 
-void browser_sign_in_prompt_handler(const Browser& browser, wv::AuthRequest request, wv::PromptResponder responder) {
+void browser_sign_in_prompt_handler(const Browser& browser, wv::AuthRequest request, wv::PromptResponder responder,
+                                    TabId tab) {
     const std::uint64_t id = ++pending().counter;
-    signin_pending_replace(id, std::move(responder));
+    signin_pending_replace(id, std::move(responder), tab);
     vuro::reactive_batch([&] {
         browser.sign_in_request.set(std::move(request));
         browser.sheet.set(1);
     });
+}
+
+void browser_sign_in_page_gone(const Browser& browser, TabId tab) {
+    std::optional<PendingPrompt> dropped;
+    {
+        auto held = pending().held.borrow_mut();
+        if (!held->has_value() || (*held)->tab != tab) return;
+        dropped.emplace(std::move(**held));
+        held->reset();
+    }
+    dropped.reset();
+    // The window may be going as well.
+    if (vuro::untrack([&] { return browser.sheet.try_get(); }) == 1) browser.sheet.set(0);
 }
 
 void browser_sign_in_submit(const Browser& browser, std::uint64_t id, const vuro::Signal<std::string>& user,

@@ -91,10 +91,10 @@ TEST_F(ChromePageTest, ASecondPromptAnswersTheFirstEmptyAndTheSheetAnswersTheSec
     on_browser_thread([&] {
         Browser b = browser_on("https://a.example/");
         Answers answers;
-        browser_sign_in_prompt_handler(b, {"a.example", "realm", 0, false}, answers.responder(10));
+        browser_sign_in_prompt_handler(b, {"a.example", "realm", 0, false}, answers.responder(10), 1);
         const std::uint64_t first = signin_current_prompt_id();
         EXPECT_EQ(b.sheet.get_untracked(), 1);
-        browser_sign_in_prompt_handler(b, {"b.example", "realm", 1, false}, answers.responder(11));
+        browser_sign_in_prompt_handler(b, {"b.example", "realm", 1, false}, answers.responder(11), 1);
         ASSERT_EQ(answers.seen.size(), 1u);
         EXPECT_EQ(answers.seen[0].first, 10u);
         EXPECT_FALSE(answers.seen[0].second.ok);
@@ -120,7 +120,7 @@ TEST_F(ChromePageTest, ClosingTheSheetDismissesItsPrompt) {
     on_browser_thread([&] {
         Browser b = browser_on("https://a.example/");
         Answers answers;
-        browser_sign_in_prompt_handler(b, {"a.example", "realm", 0, false}, answers.responder(5));
+        browser_sign_in_prompt_handler(b, {"a.example", "realm", 0, false}, answers.responder(5), 1);
         const vuro::OwnerKey sheet = vuro::reactive_owner_new_child(root_);
         vuro::with_owner(sheet, [&] { (void)browser_sign_in_dialog(b); });
         EXPECT_TRUE(answers.seen.empty());

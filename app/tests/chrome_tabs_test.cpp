@@ -8,6 +8,7 @@
 #include "browser/address_field.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
@@ -229,6 +230,37 @@ TEST_F(ChromeTabsTest, EnterAndEscapeInTheAddressFieldGiveThePageTheKeyboard) {
         const std::vector<std::string> after_escape = focus_requests();
         ASSERT_GT(after_escape.size(), requests.size());
         EXPECT_TRUE(after_escape.back().ends_with(", " + node + ", true)")) << after_escape.back();
+    });
+}
+
+// The sign-in sheet is the window's, over every tab: a tab closed while
+// its page asked (menu keys reach the window under the sheet) left the
+// sheet up over the next tab, where signing in answered nothing. The
+// sheet closes with the page that asked; another tab's page going keeps it.
+TEST_F(ChromeTabsTest, TheSignInSheetClosesWithThePageThatAsked) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        browser_open_tab_with(b, "https://b.example/", "", true, std::nullopt, false);
+        browser_open_tab_with(b, "https://c.example/", "", false, std::nullopt, false);
+        tree.mount(browser_tab_list(b));
+        settle();
+        std::vector<bool> answers;
+        browser_sign_in_prompt_handler(
+            b, {"b.example", "realm", 0, false},
+            vuro::webview::PromptResponder(
+                3, [&](std::uint64_t, vuro::webview::PromptAnswer a) { answers.push_back(a.ok); }),
+            2);
+        settle();
+        ASSERT_TRUE(tree.has("sign_in_page"));
+        browser_close_tab(b, "3");
+        settle();
+        EXPECT_EQ(b.sheet.get_untracked(), 1);
+        EXPECT_TRUE(answers.empty());
+        browser_close_tab(b, "2");
+        settle();
+        EXPECT_EQ(b.sheet.get_untracked(), 0);
+        EXPECT_EQ(answers, std::vector<bool>{false});
     });
 }
 

@@ -22,6 +22,7 @@
 #include "vuro/base/json_write.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/web_view_piece.hpp"
@@ -103,7 +104,14 @@ std::optional<std::string> sender_url(const BrowserTab& tab, const wv::WebScript
 // The page piece itself: the web view under the current owner.
 struct TabWebView {
     wv::WebViewPiece piece;
-    vuro::NodeId build(vuro::NodeId parent) && { return wv::webview_build(std::move(piece), parent); }
+    Browser browser;
+    TabId tab = 0;
+    vuro::NodeId build(vuro::NodeId parent) && {
+        // A sign-in sheet open for the page would answer nothing once it is gone.
+        vuro::on_cleanup(vuro::reactive_current_owner(),
+                         [browser = browser, tab = tab] { browser_sign_in_page_gone(browser, tab); });
+        return wv::webview_build(std::move(piece), parent);
+    }
 };
 
 }  // namespace
@@ -189,8 +197,8 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
             wv::webview_default_dialog(std::move(request), std::move(responder));
         });
     piece.events.prompts.on_auth = vuro::SharedFn<void(wv::AuthRequest, wv::PromptResponder)>(
-        [browser](wv::AuthRequest request, wv::PromptResponder responder) {
-            browser_sign_in_prompt_handler(browser, std::move(request), std::move(responder));
+        [browser, id = tab.id](wv::AuthRequest request, wv::PromptResponder responder) {
+            browser_sign_in_prompt_handler(browser, std::move(request), std::move(responder), id);
         });
     piece.events.prompts.on_download = vuro::SharedFn<void(wv::DownloadRequest, wv::PromptResponder)>(
         [pane = browser.library_pane, tab](wv::DownloadRequest request, wv::PromptResponder responder) {
@@ -220,7 +228,7 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
 }
 
 vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTab& tab) {
-    return vp::box_piece(vp::decorate(TabWebView{browser_tab_web_view(browser, tab)})
+    return vp::box_piece(vp::decorate(TabWebView{browser_tab_web_view(browser, tab), browser, tab.id})
                              .fill(vp::FillAxis::Both)
                              .id(vuro::tree_element_id_keyed_u64(kPageId, tab.id)));
 }
