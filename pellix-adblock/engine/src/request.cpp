@@ -86,6 +86,7 @@ struct KeyScratch {
     std::string spare_text;
     std::vector<std::uint64_t> spare_keys;
     SourceMemo memo;
+    std::vector<std::uint32_t> token_edges;  // where the URL's tokens start and end, until they are keyed
 };
 
 // Trivially destructible, so that a request going after the thread's
@@ -210,23 +211,18 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         }
     }
 
-    auto place = detail::append_request_url(url, r.text_);
-    if (!place) {
+    auto text = detail::append_request_text(url, r.text_, scratch.token_edges);
+    if (!text) {
         r.has_source_ = false;  // leaves no memo: the source's keys were never made
         made.reset();
         return made;
     }
+    const detail::UrlPlace* const place = &text->place;
     r.url_begin_ = place->begin;
     r.url_end_ = place->end;
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
-
-    // The lower-cased copy (when the URL has capitals) is made with the
-    // URL's tokens below; every token's first kTokenKeyBytes bytes may be
-    // read, as the text goes on past the URL.
-    const std::size_t url_size = r.url_end_ - r.url_begin_;
-    if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
-    r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
+    r.lower_begin_ = text->lower_begin;
 
     if (new_source) {
         push_domains(r.source_hostname());
@@ -267,22 +263,15 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     if (source_has_site && other_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
     r.tokens_begin_ = key_count();
 
-    // A pathological address is looked up under its first kMaxTokens tokens
-    // only. Tokens are apart, so there are at most half the bytes of them.
-    constexpr std::size_t kMaxTokens = 2048;
-    const std::size_t most_tokens = std::min((url_size + 1) / 2, kMaxTokens);
-    keys.reserve_more(2 * most_tokens);
-    // Token keys and pair keys are gathered in two runs apart, room for
-    // most_tokens each.
-    std::uint64_t* const token_out = keys.end();
-    std::uint64_t* const pair_out = token_out + most_tokens;
-    const char* const url_text = r.text_.data() + r.url_begin_;
-    char* const lower = place->has_capitals ? r.text_.data() + r.lower_begin_ : nullptr;
-    const std::size_t token_count = detail::key_url_tokens(url_text, url_size, lower, token_out, pair_out, most_tokens);
+    // The tokens' keys, then their pairs' keys, from the tokens' edges
+    // found with the text and in lower case there.
+    const std::size_t token_count = text->token_count;
     const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
-    r.tokens_end_ = r.tokens_begin_ + static_cast<std::uint32_t>(token_count);
-    keys.keep_more(most_tokens);
-    r.pairs_begin_ = key_count();
+    keys.reserve_more(token_count + pair_count);
+    detail::key_tokens(r.text_.data() + (r.lower_begin_ != 0 ? r.lower_begin_ : r.url_begin_),
+                       scratch.token_edges.data(), token_count, keys.end(), keys.end() + token_count);
+    keys.keep_more(token_count);
+    r.tokens_end_ = key_count();
     keys.keep_more(pair_count);
     r.key_count_ = key_count();
 

@@ -23,7 +23,7 @@ struct RequestAccess {
         return {r.keys() + r.tokens_begin_, r.tokens_end_ - r.tokens_begin_};
     }
     static std::span<const std::uint64_t> token_pairs(const Request& r) {
-        return {r.keys() + r.pairs_begin_, r.key_count_ - r.pairs_begin_};
+        return {r.keys() + r.tokens_end_, r.key_count_ - r.tokens_end_};
     }
     static std::span<const std::uint64_t> entity_keys(const Request& r) {
         return {r.keys() + r.entity_begin_, r.entity_end_ - r.entity_begin_};

@@ -1,10 +1,13 @@
 #include "request_url.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 
 #include "byte_ranges.hpp"
+#include "keys.hpp"
+#include "token_keys.hpp"
 
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
@@ -69,10 +72,7 @@ struct RestBits {
     std::uint32_t escaped, capital, query, slash, dot, percent;
 };
 
-// Pieces of sixteen bytes. Signed compares: bytes from 0x80 up are
-// negative, so in no range and below the printable ones. Above "z" only "~"
-// is kept. Less-than and greater-than differ in one bit, and so do
-// backslash and caret.
+// Pieces of sixteen bytes.
 struct NarrowLanes {
     static constexpr std::size_t kWidth = 16;
 
@@ -91,13 +91,7 @@ struct NarrowLanes {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
         auto bits = [](__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); };
-        const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
-        const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)),
-                                             _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
-        const __m128i pairs =
-            _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')), _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^')));
-        const __m128i quotes = _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`'));
-        return {bits(_mm_or_si128(_mm_or_si128(outside, pairs), quotes)),
+        return {bits(bytes_escaped_in_urls(v)),
                 bits(bytes_in_range(v, 'A', 'Z')),
                 bits(_mm_or_si128(is('?'), is('#'))),
                 bits(is('/')),
@@ -126,14 +120,7 @@ struct WideLanes {
 
     [[gnu::target("avx2")]] static RestBits rest_bits(const char* p) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i pair_bit = _mm256_or_si256(v, _mm256_set1_epi8(2));
-        const __m256i outside =
-            _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), v),
-                            _mm256_andnot_si256(is(v, '~'), _mm256_cmpgt_epi8(v, _mm256_set1_epi8('z'))));
-        const __m256i pairs = _mm256_or_si256(_mm256_cmpeq_epi8(pair_bit, _mm256_set1_epi8('>')),
-                                              _mm256_cmpeq_epi8(pair_bit, _mm256_set1_epi8('^')));
-        const __m256i quotes = _mm256_or_si256(_mm256_or_si256(is(v, '"'), is(v, '\'')), is(v, '`'));
-        return {bits(_mm256_or_si256(_mm256_or_si256(outside, pairs), quotes)),
+        return {bits(bytes_escaped_in_urls(v)),
                 bits(bytes_in_range(v, 'A', 'Z')),
                 bits(_mm256_or_si256(is(v, '?'), is(v, '#'))),
                 bits(is(v, '/')),
@@ -200,8 +187,9 @@ bool is_encoded_dot(std::string_view rest, std::size_t at) {
 
 // After the host: whether every byte is one the parser keeps as typed and
 // the path (up to the first "?" or "#") holds no "/." and no encoded dot,
-// which the parser would resolve; notes a capital letter.
-template <class Lanes>
+// which the parser would resolve; notes a capital letter. Without kBytes,
+// only the path is checked, and the scan ends with it.
+template <class Lanes, bool kBytes = true>
 [[gnu::always_inline]] inline bool scan_rest(std::string_view rest, bool& capitals) {
     const std::size_t n = rest.size();
     bool in_path = true;
@@ -231,7 +219,9 @@ template <class Lanes>
                 if (is_encoded_dot(rest, at + static_cast<std::size_t>(std::countr_zero(pct)))) return false;
             slash_before = ((slash & path) >> (kWidth - 1)) != 0;
             in_path = query == 0;
+            if (!kBytes && !in_path) break;
         }
+        if (!kBytes) return true;
         if (escaped != 0) return false;
         capitals |= capital != 0;
         return true;
@@ -239,11 +229,14 @@ template <class Lanes>
 #endif
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t cls = class_of(rest[i]);
-        if (!(cls & kRestByte)) return false;
-        capitals |= (cls & kCapital) != 0;
+        if (kBytes && !(cls & kRestByte)) return false;
+        capitals |= kBytes && (cls & kCapital) != 0;
         if (!in_path) continue;
         const char c = rest[i];
-        if (c == '?' || c == '#') in_path = false;
+        if (c == '?' || c == '#') {
+            if (!kBytes) return true;
+            in_path = false;
+        }
         if (c == '/' && i + 1 < n && rest[i + 1] == '.') return false;
         if (c == '%' && is_encoded_dot(rest, i)) return false;
     }
@@ -260,6 +253,14 @@ bool scan_rest_narrow(std::string_view rest, bool& capitals) { return scan_rest<
 }
 [[gnu::target("avx2")]] bool scan_rest_wide(std::string_view rest, bool& capitals) {
     return scan_rest<WideLanes>(rest, capitals);
+}
+[[gnu::target("avx2")]] bool scan_path_wide(std::string_view rest) {
+    bool capitals = false;
+    return scan_rest<WideLanes, false>(rest, capitals);
+}
+bool scan_path_narrow(std::string_view rest) {
+    bool capitals = false;
+    return scan_rest<NarrowLanes, false>(rest, capitals);
 }
 #endif
 
@@ -278,6 +279,54 @@ bool scan_after_host(std::string_view rest, bool& capitals) {
 #endif
     return scan_rest_narrow(rest, capitals);
 }
+
+#if defined(__SSE2__)
+// The path's part of scan_after_host.
+bool path_is_kept(std::string_view rest) {
+    if (wide_scans() && rest.size() >= WideLanes::kWidth) return scan_path_wide(rest);
+    return scan_path_narrow(rest);
+}
+
+// The fast path for a request's text, reading the address once: its host
+// and path are checked first, then one scan copies it, checks the rest of
+// its bytes and finds its tokens. For an address long enough for a piece,
+// short enough to have every token keyed, and with a path (else its
+// serialization is not a copy of it); no value when it leaves the address
+// to append_request_url.
+std::optional<RequestText> append_copied_url(std::string_view input, std::string& out,
+                                             std::vector<std::uint32_t>& edges) {
+    const std::size_t n = input.size();
+    if (n < 16 || n >= 2 * kMaxTokens) return std::nullopt;
+    const std::size_t host_begin = scheme_length(input);
+    if (host_begin == 0) return std::nullopt;
+    const std::size_t host_end = scan_host(input, host_begin);
+    if (host_end == std::string_view::npos || host_end == n || input[host_end] != '/') return std::nullopt;
+    if (!path_is_kept(input.substr(host_end))) return std::nullopt;
+    if (edges.size() < n + 1 + kEdgeSlack) edges.resize(n + 1 + kEdgeSlack);
+    // The lower-cased copy is written whether or not the address turns out
+    // to have capitals, and kept only when it has.
+    const std::size_t begin = out.size();
+    CopiedText copied;
+    out.resize_and_overwrite(begin + 2 * n + kTokenKeyBytes, [&](char* text, std::size_t) {
+        copied = copy_token_edges(input.data(), n, text + begin, text + begin + n, edges.data());
+        if (copied.escaped) return begin;
+        const std::size_t end = begin + (copied.capitals ? 2 * n : n);
+        std::fill_n(text + end, kTokenKeyBytes, '\0');
+        return end + kTokenKeyBytes;
+    });
+    if (copied.escaped) return std::nullopt;
+    RequestText made;
+    made.place.begin = static_cast<std::uint32_t>(begin);
+    made.place.end = static_cast<std::uint32_t>(begin + n);
+    made.place.host_begin = static_cast<std::uint32_t>(begin + host_begin);
+    made.place.host_end = static_cast<std::uint32_t>(begin + host_end);
+    made.place.host_is_domain = true;
+    made.place.has_capitals = copied.capitals;
+    made.lower_begin = copied.capitals ? made.place.end : 0;
+    made.token_count = copied.edge_count / 2;
+    return made;
+}
+#endif
 
 }  // namespace
 
@@ -303,6 +352,27 @@ std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& o
     }
     place.end = static_cast<std::uint32_t>(out.size());
     return place;
+}
+
+std::optional<RequestText> append_request_text(std::string_view input, std::string& out,
+                                               std::vector<std::uint32_t>& edges) {
+#if defined(__SSE2__)
+    if (auto copied = append_copied_url(input, out, edges)) return copied;
+#endif
+    auto place = append_request_url(input, out);
+    if (!place) return std::nullopt;
+    RequestText made{*place};
+    const std::size_t n = place->end - place->begin;
+    if (place->has_capitals) made.lower_begin = static_cast<std::uint32_t>(out.size());
+    out.resize(out.size() + (place->has_capitals ? n : 0) + kTokenKeyBytes);
+    // Tokens are apart, so there are at most half the bytes of them.
+    const std::size_t most = std::min((n + 1) / 2, kMaxTokens);
+    if (edges.size() < 2 * most + kEdgeSlack) edges.resize(2 * most + kEdgeSlack);
+    const std::size_t found =
+        find_token_edges(out.data() + place->begin, n, place->has_capitals ? out.data() + made.lower_begin : nullptr,
+                         edges.data(), 2 * most);
+    made.token_count = std::min(found / 2, most);
+    return made;
 }
 
 std::optional<UrlPlace> append_source_url(std::string_view input, std::string& out) {

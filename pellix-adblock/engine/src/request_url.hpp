@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellix::adblock::detail {
 
@@ -25,6 +26,23 @@ struct UrlPlace {
 // Appends the URL's serialization to `out`; no value (and `out` unchanged)
 // when it does not parse.
 std::optional<UrlPlace> append_request_url(std::string_view input, std::string& out);
+
+// A request's URL as it is matched: the URL's serialization, then its
+// lower-cased form when it has capitals (at `lower_begin`, 0 when it has
+// none), then kTokenKeyBytes more bytes that a token's start may be read on
+// into; and where its tokens start and end (see find_token_edges).
+struct RequestText {
+    UrlPlace place;
+    std::uint32_t lower_begin = 0;
+    std::size_t token_count = 0;  // at most kMaxTokens
+};
+
+// Appends a request's text for the URL `input` to `out`, and its first
+// token_count tokens' edges to `edges`, grown as it needs; no value (and
+// `out` unchanged) when the URL does not parse. The fast path copies,
+// checks and scans the address in one pass.
+std::optional<RequestText> append_request_text(std::string_view input, std::string& out,
+                                               std::vector<std::uint32_t>& edges);
 
 // The fast path alone: no value when it leaves the input to the URL library.
 std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& out);

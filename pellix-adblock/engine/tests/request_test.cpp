@@ -9,6 +9,7 @@
 #include "request_access.hpp"
 #include "request_url.hpp"
 #include "support.hpp"
+#include "token_keys.hpp"
 #include "tokens.hpp"
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
@@ -387,6 +388,92 @@ TEST(TokenKeys, AreThoseOfTheAddressTokensOneByOne) {
             auto as_vector = [](auto span) { return std::vector<std::uint64_t>(span.begin(), span.end()); };
             EXPECT_EQ(as_vector(RequestAccess::tokens(*r)), keys) << input << (scan ? " (wide)" : "");
             EXPECT_EQ(as_vector(RequestAccess::token_pairs(*r)), pairs) << input << (scan ? " (wide)" : "");
+        }
+    }
+    detail::g_wide_scans.store(wide);
+}
+
+// A request's text as append_request_text lays it out, and its tokens as
+// the edges it found give them, or nothing when the URL does not parse.
+struct Text {
+    std::string url, host, lower;
+    bool lowered = false;  // a lower-cased copy follows the URL
+    std::vector<std::string> tokens;
+    bool operator==(const Text&) const = default;
+};
+
+std::optional<Text> request_text(const std::string& input) {
+    std::string out = "source";
+    std::vector<std::uint32_t> edges;
+    const auto made = detail::append_request_text(input, out, edges);
+    if (!made) {
+        EXPECT_EQ(out, "source") << input;
+        return std::nullopt;
+    }
+    const detail::UrlPlace& place = made->place;
+    Text text;
+    text.url = out.substr(place.begin, place.end - place.begin);
+    text.host = out.substr(place.host_begin, place.host_end - place.host_begin);
+    text.lowered = made->lower_begin != 0;
+    text.lower = text.lowered ? out.substr(made->lower_begin, text.url.size()) : text.url;
+    EXPECT_GE(out.size(),
+              (text.lowered ? made->lower_begin : place.end) + text.url.size() * text.lowered + detail::kTokenKeyBytes)
+        << input;
+    for (std::size_t i = 0; i < made->token_count; ++i)
+        text.tokens.push_back(text.lower.substr(edges[2 * i], edges[2 * i + 1] - edges[2 * i]));
+    return text;
+}
+
+// The same from the URL library's serialization and the plain token scan.
+std::optional<Text> library_text(const std::string& input) {
+    std::string out;
+    const auto place = detail::append_request_url(input, out);
+    if (!place) return std::nullopt;
+    Text text;
+    text.url = out.substr(place->begin, place->end - place->begin);
+    text.host = out.substr(place->host_begin, place->host_end - place->host_begin);
+    text.lowered = place->has_capitals;
+    text.lower = text.url;
+    for (char& c : text.lower) c = detail::ascii_lower(c);
+    detail::for_each_url_token(text.lower, [&](std::string_view t) { text.tokens.emplace_back(t); });
+    return text;
+}
+
+// A request's text is made in one pass over the address where the fast
+// path takes it, copying it, checking it and finding its tokens together:
+// that must give what parsing it and then scanning its serialization gives,
+// for every byte value at every place around the scans' pieces and blocks
+// (the bytes the URL parser escapes among them), by both scans where there
+// are two.
+TEST(RequestText, OnePassAgreesWithTheUrlLibrary) {
+    std::vector<std::string> inputs;
+    for (int byte = 0; byte < 256; ++byte)
+        for (std::size_t at : {0, 5, 15, 16, 31, 32, 40, 63, 64, 70})
+            for (std::string_view query : {"", "?Q=1"}) {
+                std::string path = "/" + std::string(at, 'p') + "Ab-" + std::string(30, 'z');
+                path.insert(1 + at, 1, static_cast<char>(byte));
+                inputs.push_back("https://a.example" + path + std::string(query));
+                inputs.push_back("http://x.y" + std::string(query) + path);
+            }
+    std::mt19937 rng(5);
+    constexpr std::string_view kPieces[] = {"a", "Bc", "0", "-", "/",    ".",       "%2e",
+                                            "?", "#",  "~", "^", "xn--", "\xc3\xa9"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string input = i % 2 ? "https://www.example.com/" : "https://a.b";
+        for (std::size_t n = rng() % 80; n > 0; --n) input += kPieces[rng() % std::size(kPieces)];
+        inputs.push_back(input);
+    }
+    std::vector<bool> scans = {false};
+    if (detail::wide_scans()) scans.push_back(true);
+    const bool wide = detail::wide_scans();
+    for (bool scan : scans) {
+        detail::g_wide_scans.store(scan);
+        for (const std::string& input : inputs) {
+            const auto text = request_text(input);
+            ASSERT_EQ(text.has_value(), library_text(input).has_value()) << input;
+            if (text) {
+                ASSERT_TRUE(*text == *library_text(input)) << input << (scan ? " (wide)" : "");
+            }
         }
     }
     detail::g_wide_scans.store(wide);

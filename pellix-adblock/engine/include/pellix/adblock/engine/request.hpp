@@ -90,15 +90,14 @@ private:
     // entity_end_) the source's entity keys ("name.*" forms);
     // [host_keys_begin_, host_keys_end_) the request host and its parents;
     // [tokens_begin_, tokens_end_) the tokens of the lower-cased URL;
-    // [pairs_begin_, key_count_) each two tokens in a row (the two runs are
-    // made side by side, with room between them). The source's runs
+    // [tokens_end_, key_count_) each two tokens in a row. The source's runs
     // come first, so that a request from the same source as the one before
     // it on its thread keeps them. They are gathered in place, in a buffer
     // handed on from request to request, so that making one neither
     // allocates nor copies them.
     std::vector<std::uint64_t> keys_;  // the runs lie in the first key_count_
     std::uint32_t source_keys_end_ = 0, entity_begin_ = 0, entity_end_ = 0;
-    std::uint32_t host_keys_begin_ = 0, host_keys_end_ = 0, tokens_begin_ = 0, tokens_end_ = 0, pairs_begin_ = 0;
+    std::uint32_t host_keys_begin_ = 0, host_keys_end_ = 0, tokens_begin_ = 0, tokens_end_ = 0;
     std::uint32_t key_count_ = 0;
 };
 
