@@ -353,6 +353,19 @@ TEST(TokenKeys, PatternTokensOfAnyLength) {
     }
 }
 
+// Runs `check` with the narrow scans and, where the processor has them, the
+// wide ones, then puts back the processor's own choice.
+template <class Check>
+void for_each_scan(Check&& check) {
+    const bool wide = detail::wide_scans();
+    for (bool scan : {false, true})
+        if (!scan || wide) {
+            detail::g_wide_scans.store(scan);
+            check(scan);
+        }
+    detail::g_wide_scans.store(wide);
+}
+
 // A request's token and pair keys are those of its address's tokens taken
 // one by one, wherever the tokens start and end against the scan's blocks
 // of 64 bytes: across an edge, filling a block or more, one byte long on
@@ -366,11 +379,7 @@ TEST(TokenKeys, AreThoseOfTheAddressTokensOneByOne) {
     std::string dense = "https://a.example/";
     for (int i = 0; i < 200; ++i) dense += i % 3 == 0 ? "B/" : "c-";
     inputs.push_back(dense);
-    std::vector<bool> scans = {false};
-    if (detail::wide_scans()) scans.push_back(true);
-    const bool wide = detail::wide_scans();
-    for (bool scan : scans) {
-        detail::g_wide_scans.store(scan);
+    for_each_scan([&](bool scan) {
         for (const std::string& input : inputs) {
             auto r = Request::make(input, "https://a.example/", RequestType::image);
             ASSERT_TRUE(r) << input;
@@ -389,8 +398,7 @@ TEST(TokenKeys, AreThoseOfTheAddressTokensOneByOne) {
             EXPECT_EQ(as_vector(RequestAccess::tokens(*r)), keys) << input << (scan ? " (wide)" : "");
             EXPECT_EQ(as_vector(RequestAccess::token_pairs(*r)), pairs) << input << (scan ? " (wide)" : "");
         }
-    }
-    detail::g_wide_scans.store(wide);
+    });
 }
 
 // A request's text as append_request_text lays it out, and its tokens as
@@ -463,11 +471,7 @@ TEST(RequestText, OnePassAgreesWithTheUrlLibrary) {
         for (std::size_t n = rng() % 80; n > 0; --n) input += kPieces[rng() % std::size(kPieces)];
         inputs.push_back(input);
     }
-    std::vector<bool> scans = {false};
-    if (detail::wide_scans()) scans.push_back(true);
-    const bool wide = detail::wide_scans();
-    for (bool scan : scans) {
-        detail::g_wide_scans.store(scan);
+    for_each_scan([&](bool scan) {
         for (const std::string& input : inputs) {
             const auto text = request_text(input);
             ASSERT_EQ(text.has_value(), library_text(input).has_value()) << input;
@@ -475,8 +479,7 @@ TEST(RequestText, OnePassAgreesWithTheUrlLibrary) {
                 ASSERT_TRUE(*text == *library_text(input)) << input << (scan ? " (wide)" : "");
             }
         }
-    }
-    detail::g_wide_scans.store(wide);
+    });
 }
 
 #if defined(__SSE2__)
