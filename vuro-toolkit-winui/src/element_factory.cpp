@@ -81,6 +81,7 @@ std::optional<VuroXamlHandle> make_label(const AnyBox& props, PackedNode node) {
     vuro_xaml_label_set_alignment(handle, tk_label_alignment(label->alignment, app_is_rtl()));
     if (label->secondary != 0) vuro_xaml_label_set_theme_style(handle);
     if (label->text_direction != 0) vuro_xaml_label_set_text_direction(handle, label->text_direction);
+    if (label->max_lines != 0) vuro_xaml_label_set_max_lines(handle, label->max_lines);
     if (label->color) vuro_xaml_label_set_color(handle, tk_pack_color(*label->color));
     tk_label_insert(handle, node);
     if (label->runs) tk_label_set_runs(handle, node, label->text, label->runs);

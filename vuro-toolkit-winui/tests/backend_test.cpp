@@ -453,28 +453,46 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
     }
 }
 
-// What a label's props set at creation: wrapping, alignment, the secondary
-// brush and then its own colour, which wins over that brush.
+// What a label's props set at creation: wrapping and its most lines,
+// alignment, the secondary brush and then its own colour, which wins over
+// that brush.
 TEST_F(Backend, LabelsTakeWrappingAlignmentAndColourFromTheirProps) {
     struct Case {
         const char* name;
         std::uint8_t wrap, alignment, secondary;
         std::optional<Color> color;
+        std::uint8_t max_lines;
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"plain", 0, 0, 0, std::nullopt, {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 0)"}},
+        {"plain",
+         0,
+         0,
+         0,
+         std::nullopt,
+         0,
+         {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 0)"}},
         {"wrapping centred",
          1,
          1,
          0,
          std::nullopt,
+         0,
          {"vuro_xaml_label_new(\"a\", 1) -> #", "vuro_xaml_label_set_alignment(#, 1)"}},
+        {"wrapping in two lines",
+         1,
+         0,
+         0,
+         std::nullopt,
+         2,
+         {"vuro_xaml_label_new(\"a\", 1) -> #", "vuro_xaml_label_set_alignment(#, 0)",
+          "vuro_xaml_label_set_max_lines(#, 2)"}},
         {"trailing secondary with a colour",
          0,
          2,
          1,
          kRed,
+         0,
          {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 2)",
           "vuro_xaml_label_set_theme_style(#)", "vuro_xaml_label_set_color(#, 0xFFFF0000)"}},
     };
@@ -485,6 +503,7 @@ TEST_F(Backend, LabelsTakeWrappingAlignmentAndColourFromTheirProps) {
         props.alignment = c.alignment;
         props.secondary = c.secondary;
         props.color = c.color;
+        props.max_lines = c.max_lines;
         xaml::fake::clear_calls();
         VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(props), kNode);
         std::vector<std::string> made = calls_since();

@@ -88,6 +88,7 @@ NodeId piece_label_render(LabelPiece piece, NodeId parent) {
     props.field = piece.field;
     props.secondary = piece.secondary;
     props.wrap = piece.wrap;
+    props.max_lines = piece.max_lines;
     props.alignment = piece.alignment;
     props.text_direction = piece.text_direction;
     const NodeId node = app_mount_leaf_node(parent, "vuro.label", AnyBox(std::move(props)), {}, 0);

@@ -263,6 +263,13 @@ void vuro_xaml_label_set_text_direction(VuroXamlHandle handle, int32_t direction
     });
 }
 
+void vuro_xaml_label_set_max_lines(VuroXamlHandle handle, int32_t lines) {
+    record("vuro_xaml_label_set_max_lines", "{}, {}", ref(handle), lines);
+    guarded("vuro_xaml_label_set_max_lines", [&] {
+        if (ControlRecord* label = control(handle, {"label"})) prop(*label, "max_lines") = std::to_string(lines);
+    });
+}
+
 VuroXamlHandle vuro_xaml_button_new(const char* label, VuroCtx ctx, VuroXamlCtxCallback click) {
     record("vuro_xaml_button_new", "{}, {}", quoted(label), ctx);
     ControlRecord button;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "accessibility.hpp"
 #include "common/contain.hpp"
@@ -83,6 +84,12 @@ public:
         update();
     }
 
+    void set_max_lines(int lines) {
+        max_lines_ = std::max(0, lines);
+        updateGeometry();
+        update();
+    }
+
     void clear_runs() { set_plain({}); }
 
     void add_run(LabelRun run) {
@@ -115,6 +122,16 @@ public:
         return {width, heightForWidth(width)};
     }
 
+    // Only as tall as the lines it shows; Qt's label would measure them all.
+    int heightForWidth(int width) const override {
+        if (!limited()) return QLabel::heightForWidth(width);
+        const QMargins frame = contentsMargins();
+        const int room = width - frame.left() - frame.right() - 2 * margin();
+        const QRect lines = fontMetrics().boundingRect(QRect(0, 0, std::max(room, 1), QWIDGETSIZE_MAX), Qt::AlignLeft,
+                                                       limited_text(room));
+        return lines.height() + frame.top() + frame.bottom() + 2 * margin();
+    }
+
 protected:
     // The keyboard coming into the label lands on a link, its first (its
     // last by Shift+Tab), so Enter follows it at once: Qt's label waits for
@@ -145,12 +162,16 @@ protected:
 
     void paintEvent(QPaintEvent* event) override {
         // One line ending in an ellipsis when the text is too long; a label
-        // reading in its own direction draws its wrapped lines too.
+        // reading in its own direction or limited in lines draws its wrapped
+        // lines too, the limited one already broken.
         const bool own_direction = text_direction_ != 0 && !selectable_;
-        if ((wrap_ && !own_direction) || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
+        if ((wrap_ && !own_direction && !limited()) || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
-        const QString shown = wrap_ ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        const bool word_wrap = wrap_ && !limited();
+        const QString shown = limited() ? limited_text(area.width())
+                              : wrap_   ? text()
+                                        : fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
         Qt::Alignment side = alignment();
         int direction = 0;
         if (text_direction_ != 0) {
@@ -160,10 +181,40 @@ protected:
                 text_direction_ == 2 && shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
         }
         painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(area, static_cast<int>(side) | direction | (wrap_ ? Qt::TextWordWrap : 0), shown);
+        painter.drawText(area, static_cast<int>(side) | direction | (word_wrap ? Qt::TextWordWrap : 0), shown);
     }
 
 private:
+    // A selectable label's lines are Qt's to draw, so it shows them all.
+    bool limited() const { return max_lines_ > 0 && wrap_ && textFormat() == Qt::PlainText && !selectable_; }
+
+    // The text broken at `room` into at most the label's number of lines,
+    // the last taking the rest of the text, elided; a word too long for a
+    // line is broken within it.
+    QString limited_text(int room) const {
+        QString flowing = text();
+        flowing.replace('\n', QChar::LineSeparator);
+        QTextLayout layout(flowing, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(room, 1));
+            if (lines.size() + 1 == max_lines_) {
+                const QString rest = flowing.mid(line.textStart()).replace(QChar::LineSeparator, ' ');
+                lines << fontMetrics().elidedText(rest, Qt::ElideRight, room);
+                break;
+            }
+            QString shown = flowing.mid(line.textStart(), line.textLength());
+            while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);  // a line separator too
+            lines << shown;
+        }
+        layout.endLayout();
+        return lines.join('\n');
+    }
+
     int unbroken_width() const {
         if (textFormat() == Qt::PlainText) {
             // Measured as the label lays its lines out: the shaped lines of
@@ -260,6 +311,7 @@ private:
     bool secondary_ = false;
     bool selectable_ = false;
     int text_direction_ = 0;
+    int max_lines_ = 0;
 };
 
 }  // namespace
@@ -367,6 +419,12 @@ void vuro_xaml_label_set_text_direction(VuroXamlHandle handle, int32_t direction
     entry_void("vuro_xaml_label_set_text_direction", [&] {
         if (auto* label = control_of<LabelWidget>(handle))
             label->set_text_direction(direction == 1 || direction == 2 ? direction : 0);
+    });
+}
+
+void vuro_xaml_label_set_max_lines(VuroXamlHandle handle, int32_t lines) {
+    entry_void("vuro_xaml_label_set_max_lines", [&] {
+        if (auto* label = control_of<LabelWidget>(handle)) label->set_max_lines(lines);
     });
 }
 

@@ -30,6 +30,7 @@
 #include "controls/icons.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "text_recorder.hpp"
 #include "theme.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
@@ -661,6 +662,58 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
     vuro_xaml_label_link_handler(nullptr);
     for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
+}
+
+// A wrapping label held to two lines measures two lines tall in a narrow
+// column however long its text, a word longer than the column broken in
+// it, and draws them with the second ending in an ellipsis, whether Qt
+// would draw it or it draws itself (reading in its own direction); held
+// to two with a short text, or without a limit, it keeps all its lines.
+TEST_F(ControlsTest, AWrappingLabelHeldToTwoLinesEndsTheSecondInAnEllipsis) {
+    std::string title;
+    while (title.size() < 190) title += "The quick brown fox jumps over the lazy dog. ";
+    const std::string address = "https://" + std::string(120, 'a') + ".example/";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        int max_lines;
+        int direction;
+        int lines;  // 0: more than eight
+        bool elided;
+    };
+    const std::string short_text = "Fav";
+    const std::vector<Case> cases{
+        {"no limit", title, 0, 0, 0, false},
+        {"no limit, own direction", title, 0, 2, 0, false},
+        {"two lines", title, 2, 0, 2, true},
+        {"two lines, own direction", title, 2, 2, 2, true},
+        {"an address in two lines", address, 2, 2, 2, true},
+        {"a short text in two lines", short_text, 2, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VuroXamlHandle label = keep(vuro_xaml_label_new(c.text.c_str(), 1));
+        vuro_xaml_label_set_alignment(label, 1);
+        if (c.direction != 0) vuro_xaml_label_set_text_direction(label, c.direction);
+        if (c.max_lines != 0) vuro_xaml_label_set_max_lines(label, c.max_lines);
+        QWidget* widget = qt::widget_of(label);
+        double width = 0, height = 0;
+        vuro_xaml_measure(label, 76, -1, &width, &height);
+        EXPECT_LE(width, 76);
+        const double lines = height / QFontMetrics(widget->font()).lineSpacing();
+        if (c.lines == 0) {
+            EXPECT_GT(lines, 8);
+        } else {
+            EXPECT_NEAR(lines, c.lines, 0.25);
+        }
+        widget->resize(76, static_cast<int>(height));
+        xaml_test::TextRecorder drawn;
+        widget->render(&drawn);
+        QString shown;
+        for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) shown += piece.text;
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.elided) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(c.text).left(3))) << shown.toStdString();
+    }
 }
 
 // Puts `panel` in `window` after a button that has the keyboard, then tabs

@@ -43,6 +43,7 @@ struct LabelProps {  // "vuro.label"
     std::uint32_t field = 0;
     std::uint8_t secondary = 0;  // the theme's secondary text brush, under the label's own colour
     std::uint8_t wrap = 0;
+    std::uint8_t max_lines = 0;       // a wrapping label's most lines, the last elided; 0: no limit
     std::uint8_t alignment = 0;       // 0 leading, 1 centre, 2 trailing
     std::uint8_t text_direction = 0;  // 0 the layout's, 1 left to right, 2 the text's first strong letter's
 };

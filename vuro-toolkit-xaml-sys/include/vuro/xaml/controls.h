@@ -59,6 +59,9 @@ void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on);
  * to right (an address), 2 by its text's first strong letter. The side it
  * is aligned to stays the layout's. */
 void vuro_xaml_label_set_text_direction(VuroXamlHandle handle, int32_t direction);
+/* A wrapping plain label shows at most `lines` lines, the last ending in an
+ * ellipsis when the text goes on; 0 or below shows them all. */
+void vuro_xaml_label_set_max_lines(VuroXamlHandle handle, int32_t lines);
 
 /* Buttons. Kinds: 0 and 1 plain, 2 accent, 3 custom colours, 4 borderless;
  * others plain. The highlight is kept across kind changes. */

@@ -36,6 +36,7 @@ struct LabelPiece {
     bool strikethrough = false;
     bool third_flag = false;
     bool wrap = false;
+    std::uint8_t max_lines = 0;  // with `wrap`: at most this many lines, the last ending in an ellipsis; 0: all
     bool secondary = false;
     bool markdown = false;
     std::uint8_t alignment = 0;  // 0 leading, 1 centre, 2 trailing
