@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -94,6 +95,7 @@ TEST_F(StartPageTest, FrequentSitesShowUpToEightTilesUnlessPrivateOrSwitchedOff)
 TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
     on_browser_thread([&] {
         ViewTree tree;
+        std::map<vuro::NodeId, vuro::LabelProps>& labels = tree.record_labels();
         remove_all_bookmarks();
         Browser b = browser_on("");
         const BrowserTab t = selected(b);
@@ -110,6 +112,12 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
             vuro::tree_semantics_of(vuro::tree_find_element(favorite(id))->pack()).value_or(vuro::Semantics{});
         EXPECT_EQ(read.label, "Fav");
         EXPECT_EQ(read.role, kRoleButton);
+        // Its caption wraps in at most two lines, however long the title.
+        const auto caption =
+            std::find_if(labels.begin(), labels.end(), [](const auto& made) { return made.second.text == "Fav"; });
+        ASSERT_NE(caption, labels.end());
+        EXPECT_EQ(caption->second.wrap, 1);
+        EXPECT_EQ(caption->second.max_lines, 2);
         const auto focusable = tree.fake->calls_of("tk_set_focusable");
         const std::string tile_view = tree.fake->node_name(*vuro::tree_find_element(favorite(id)));
         EXPECT_EQ(std::count_if(focusable.begin(), focusable.end(),

@@ -34,6 +34,7 @@ auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> 
     };
     vp::LabelPiece caption = chrome_label(vp::PieceText::computed(title), 9);
     caption.wrap = true;
+    caption.max_lines = 2;  // a long title would make its column tower over the row
     caption.alignment = 1;
     caption.field = 2;
     caption.text_direction = vp::kTextOwnDirection;  // the address when there is no title
