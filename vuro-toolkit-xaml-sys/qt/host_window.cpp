@@ -18,6 +18,7 @@
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
 #include "dispatcher.hpp"
+#include "focus_news.hpp"
 #include "text.hpp"
 #include "theme.hpp"
 #include "top_level.hpp"
@@ -116,6 +117,10 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     focus_sink->setGeometry(-100, -100, 1, 1);
     focus_sink->setFocusPolicy(Qt::NoFocus);
     focus_sink->show();
+    // A reader hears no control take the keyboard when the sink parks it,
+    // nor finds the sink among what shows.
+    set_focus_news(focus_sink, FocusNews::unheard);
+    set_accessible_hidden(focus_sink);
     record->focus_sink = focus_sink;
 
     if (Dispatcher::instance() == nullptr) vuro::panic("no dispatcher for the user-interface thread");

@@ -104,7 +104,9 @@ must show:
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
-  same display and bus, for its announcements to be heard.
+  same display and bus, for its announcements to be heard; so are its tests
+  of what a reader hears take the keyboard (the window's focus sink parking
+  it, heard as nothing).
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -1484,9 +1486,12 @@ def check_more_menu(reader, browser):
         x_step(browser, "x_key", {"keys": "Escape Escape"})
 
 
-# What the layer's announcement test says, and how urgently: 2 interrupts
-# the reader (assertive), 1 waits for a pause (polite).
-ANNOUNCEMENT_TEST = "Services.AnnouncementsReachAListeningScreenReaderFromTheWindow"
+# The layer's tests of what reaches a listening reader, which skip where
+# none listens: what its announcement test says, and how urgently (2
+# interrupts the reader, assertive; 1 waits for a pause, polite), and the
+# focus news of widgets the layer tells a reader of as it would not.
+LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*")
+LAYER_READER_TEST_COUNT = 2
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 
@@ -1494,13 +1499,13 @@ def check_announcements(reader, layer_tests):
     heard = reader.listen("object:announcement")
     try:
         try:
-            run = subprocess.run([layer_tests, f"--gtest_filter={ANNOUNCEMENT_TEST}"], capture_output=True, text=True,
-                                 timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="xcb",
-                                                      QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+            run = subprocess.run([layer_tests, "--gtest_filter=" + ":".join(LAYER_READER_TESTS)], capture_output=True,
+                                 text=True, timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="xcb",
+                                                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         except subprocess.TimeoutExpired:
-            raise Failure("the layer's announcement test did not end within 60 s")
-        if run.returncode != 0 or "[  PASSED  ] 1 test." not in run.stdout:
-            raise Failure(f"the layer's announcement test did not pass here:\n{run.stdout[-2000:]}{run.stderr[-500:]}")
+            raise Failure("the layer's reader tests did not end within 60 s")
+        if run.returncode != 0 or f"[  PASSED  ] {LAYER_READER_TEST_COUNT} tests." not in run.stdout:
+            raise Failure(f"the layer's reader tests did not all pass here:\n{run.stdout[-2000:]}{run.stderr[-500:]}")
         said = []
 
         def all_said():

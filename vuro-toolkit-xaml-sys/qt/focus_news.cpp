@@ -1,0 +1,175 @@
+#include "focus_news.hpp"
+
+#include <utility>
+#include <vector>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr const char* focus_news_property = "vuro_a11y_focus_news";
+
+FocusNews focus_news_of(const QWidget& widget) {
+    return static_cast<FocusNews>(widget.property(focus_news_property).toInt());
+}
+
+QWidget* deepest_focus_proxy(QWidget* widget) {
+    while (widget->focusProxy() != nullptr) widget = widget->focusProxy();
+    return widget;
+}
+
+// The widget whose news the taker's is: the taker itself, or one around it
+// that hands the keyboard on to it; null when neither asks for any.
+QWidget* news_owner(QWidget* taker) {
+    for (QWidget* at = taker; at != nullptr; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        if (focus_news_of(*at) != FocusNews::as_sent && (at == taker || deepest_focus_proxy(at) == taker)) return at;
+    }
+    return nullptr;
+}
+
+// The chain of the widget's parts that have the keyboard, outermost first.
+std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {
+    constexpr std::size_t deepest = 64;  // a content whose answers go round ends the search
+    std::vector<QAccessibleInterface*> chain;
+    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* at = own;
+    while (at != nullptr && chain.size() < deepest) {
+        QAccessibleInterface* inside = at->focusChild();
+        if (inside == nullptr || inside == at || inside == own) break;
+        chain.push_back(inside);
+        at = inside;
+    }
+    return chain;
+}
+
+void tell_focused_part(const std::vector<QAccessibleInterface*>& chain) {
+    QAccessibleEvent news(chain.back(), QAccessible::Focus);
+    QAccessible::updateAccessibility(&news);
+}
+
+// The catcher of Qt's focus news stands in front of the handler that sends
+// Qt's news on while news is awaited: Qt's news of the widget that just
+// took the keyboard, awaited between the focus change's signal and the
+// news, which Qt sends within the same change. What it does not catch it
+// passes on.
+struct NewsCatcher {
+    QPointer<QWidget> taker;
+    QPointer<QWidget> owner;
+    FocusNews news = FocusNews::as_sent;
+    bool part_told = false;   // Qt told of a part itself (an item view of its current row)
+    std::uint64_t round = 0;  // while news is awaited, which change's
+    int users = 0;
+    QAccessible::UpdateHandler outer = nullptr;
+};
+
+NewsCatcher& news_catcher() {
+    static NewsCatcher catcher;
+    return catcher;
+}
+
+void catch_focus_news(QAccessibleEvent* event);
+
+void use_news_catcher() {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.users++ == 0) catcher.outer = QAccessible::installUpdateHandler(&catch_focus_news);
+}
+
+void release_news_catcher() {
+    NewsCatcher& catcher = news_catcher();
+    if (--catcher.users == 0) QAccessible::installUpdateHandler(catcher.outer);
+}
+
+void stop_awaiting_news() {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.round == 0) return;
+    catcher.taker = nullptr;
+    catcher.owner = nullptr;
+    catcher.round = 0;
+    release_news_catcher();
+}
+
+void pass_news_on(QAccessibleEvent* event) {
+    const QAccessible::UpdateHandler catcher = QAccessible::installUpdateHandler(news_catcher().outer);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(catcher);
+}
+
+void catch_focus_news(QAccessibleEvent* event) {
+    NewsCatcher& catcher = news_catcher();
+    if (event->type() != QAccessible::Focus) return pass_news_on(event);
+    QObject* about = event->object();
+    if (catcher.taker.isNull() || about != catcher.taker) return pass_news_on(event);
+    if (event->child() >= 0) {
+        catcher.part_told = true;
+        return pass_news_on(event);
+    }
+    const FocusNews news = catcher.news;
+    const bool part_told = catcher.part_told;
+    const QPointer<QWidget> owner = catcher.owner;
+    stop_awaiting_news();
+    if (news == FocusNews::unheard || part_told) return;
+    const std::vector<QAccessibleInterface*> chain =
+        owner.isNull() ? std::vector<QAccessibleInterface*>{} : focused_chain(owner);
+    if (chain.empty()) return pass_news_on(event);
+    tell_focused_part(chain);
+}
+
+void await_news_of(QWidget* taker, QWidget* owner) {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.round != 0 && catcher.taker == taker) return;
+    stop_awaiting_news();
+    use_news_catcher();
+    catcher.taker = taker;
+    catcher.owner = owner;
+    catcher.news = focus_news_of(*owner);
+    catcher.part_told = false;
+    static std::uint64_t rounds = 0;
+    const std::uint64_t round = catcher.round = ++rounds;
+    // A change that sends no news (a menu's) leaves nothing awaited beyond it.
+    QTimer::singleShot(0, qApp, [round] {
+        if (news_catcher().round == round) stop_awaiting_news();
+    });
+}
+
+// A widget that takes the keyboard itself awaits Qt's news from as it hears
+// so, before its own handling of the change (a list's, which tells of its
+// current row); one that hands it on, from the change's signal.
+class FocusInWatch final : public QObject {
+public:
+    explicit FocusInWatch(QWidget* widget) : QObject(widget), widget_(widget) { widget->installEventFilter(this); }
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target == widget_ && event->type() == QEvent::FocusIn && QAccessible::isActive())
+            await_news_of(widget_, widget_);
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+void watch_focus_changes() {
+    static bool watching = false;
+    if (std::exchange(watching, true)) return;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (now == nullptr || !QAccessible::isActive()) return;
+        if (QWidget* owner = news_owner(now)) await_news_of(now, owner);
+    });
+}
+
+}  // namespace
+
+void set_focus_news(QWidget* widget, FocusNews news) {
+    const bool watched = focus_news_of(*widget) != FocusNews::as_sent;
+    widget->setProperty(focus_news_property, static_cast<int>(news));
+    watch_focus_changes();
+    if (!watched && news != FocusNews::as_sent) new FocusInWatch(widget);
+}
+
+}  // namespace vuro::xaml::qt

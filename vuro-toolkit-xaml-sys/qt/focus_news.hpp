@@ -1,0 +1,28 @@
+// What a screen reader is told as the keyboard moves. Qt tells a reader
+// that the widget taking the keyboard took it, right after the widget has
+// heard so itself and within the same focus change. For some widgets that
+// is not what a reader should hear: the window's focus sink only parks the
+// keyboard, and a list or a page holds it for a part of its own (the row it
+// is on, the page or the element in it), whose name a reader needs where
+// the widget itself is nameless. The layer catches Qt's news of such a
+// widget within the focus change and tells it as the widget asks; every
+// other news passes on as Qt sent it.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace vuro::xaml::qt {
+
+enum class FocusNews : std::uint8_t {
+    as_sent,       // Qt's own
+    unheard,       // none: the widget only parks the keyboard
+    focused_part,  // as that of the widget's part that has the keyboard, when it has one
+};
+
+// How Qt's news of the widget, or of the widget it hands the keyboard on
+// to (its focus proxy, as a web view's page), reaches a reader.
+void set_focus_news(QWidget* widget, FocusNews news);
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,103 @@
+// What a screen reader is told as the keyboard moves: the news Qt's bridge
+// would pass on, recorded where the bridge would take it. Qt sends news
+// only while its bridge is on, which is only where a reader can listen:
+// the AT-SPI walk runs these on an X server with the accessibility bus, and
+// elsewhere they are skipped.
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+
+#include "elements.hpp"
+#include "host_window.hpp"
+#include "support.hpp"
+#include "vuro/xaml/controls.h"
+
+namespace focus_news_test {
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_pending;
+using xaml_test::pump_until;
+
+class FocusNewsTest : public xaml_test::QtLayer {
+protected:
+    void SetUp() override {
+        xaml_test::QtLayer::SetUp();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "no reader offscreen";
+        QAccessible::queryAccessibleInterface(qApp);  // a reader's first question turns the bridge on
+        if (!pump_until([] { return QAccessible::isActive(); }, 10000)) GTEST_SKIP() << "no accessibility bus";
+    }
+};
+
+// The focus news that reach the bridge, each as (role, name) of what it
+// tells of.
+struct FocusHeard {
+    FocusHeard() {
+        heard().clear();
+        outer = QAccessible::installUpdateHandler(&hear);
+    }
+    ~FocusHeard() { QAccessible::installUpdateHandler(outer); }
+    FocusHeard(const FocusHeard&) = delete;
+    FocusHeard& operator=(const FocusHeard&) = delete;
+
+    struct News {
+        QAccessible::Role role;
+        std::string name;
+        bool operator==(const News&) const = default;
+        friend void PrintTo(const News& news, std::ostream* out) {
+            *out << "(role " << news.role << ", \"" << news.name << "\")";
+        }
+    };
+    static std::vector<News>& heard() {
+        static std::vector<News> news;
+        return news;
+    }
+    static void hear(QAccessibleEvent* event) {
+        if (event->type() != QAccessible::Focus) return;
+        QAccessibleInterface* told = event->accessibleInterface();
+        heard().push_back({told != nullptr ? told->role() : QAccessible::NoRole,
+                           told != nullptr ? told->text(QAccessible::Name).toStdString() : "<none>"});
+    }
+    std::vector<News> take() { return std::exchange(heard(), {}); }
+
+    QAccessible::UpdateHandler outer = nullptr;
+};
+
+// The window's focus sink takes the keyboard from a field as the framework
+// takes it away: a reader hears nothing take it (it heard a nameless
+// filler), and finds nothing of the sink among what shows.
+TEST_F(FocusNewsTest, TheFocusSinkTakesTheKeyboardUnheard) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle field = vuro_xaml_text_field_new("", "", 1, nullptr);
+    vuro_xaml_add_child(root, field);
+    vuro_xaml_set_frame(field, 0, 0, 200, 30);
+    auto* edit = static_cast<QLineEdit*>(qt::widget_of(field));
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
+    FocusHeard news;
+
+    vuro_xaml_set_focused(field, 0);
+    ASSERT_TRUE(pump_until([&] { return !edit->hasFocus(); }));
+    pump_pending();
+    QWidget* sink = qt::main_window()->focus_sink;
+    EXPECT_EQ(QApplication::focusWidget(), sink);
+    EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{});
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(sink)->state().invisible);
+
+    // Nor as the window is active again with the keyboard parked there.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(sink->window());
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == sink; }));
+    pump_pending();
+    EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{});
+    vuro_xaml_destroy(field);
+    vuro_xaml_destroy(root);
+}
+
+}  // namespace
+}  // namespace focus_news_test
