@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include "common/accessibility_roles.hpp"
@@ -24,6 +23,7 @@
 #include "controls/list_accessibility.hpp"
 #include "desktop_settings.hpp"
 #include "elements.hpp"
+#include "focus_news.hpp"
 #include "host_window.hpp"
 #include "key_filter.hpp"
 #include "text.hpp"
@@ -161,21 +161,6 @@ bool placed_out_of_sight(const QWidget* widget) {
     return false;
 }
 
-// The deepest node of the widget's content that has the keyboard, through
-// the content's own focus answers; null when none is there but the widget.
-QAccessibleInterface* focused_content(QWidget* widget, QAccessibleInterface* qt_made) {
-    constexpr int deepest = 64;  // a content whose answers go round ends the search
-    const QAccessibleInterface* own = QAccessible::queryAccessibleInterface(widget);
-    QAccessibleInterface* found = nullptr;
-    QAccessibleInterface* at = qt_made;
-    for (int depth = 0; depth < deepest; ++depth) {
-        QAccessibleInterface* inside = at->focusChild();
-        if (inside == nullptr || inside == at || inside == qt_made || inside == own) break;
-        found = at = inside;
-    }
-    return found;
-}
-
 // The widget's accessible interface with the layer's semantics in front of
 // the one Qt made; everything else is Qt's. Qt's cache owns both. Every text
 // it hands out passes through accessible_text, and a name never carries the
@@ -297,10 +282,6 @@ public:
         return qt_actions() != nullptr ? qt_actions()->keyBindingsForAction(name) : QStringList();
     }
 
-    QAccessibleInterface* content_with_focus() const {
-        return widget_ == nullptr ? nullptr : focused_content(widget_, qt_made_);
-    }
-
 private:
     // Qt names some controls (a combo box) by their value; a given name holds over it.
     // A field that nothing labels goes by its placeholder, as the desktop's own fields do.
@@ -355,31 +336,6 @@ QAccessibleInterface* element_accessible_factory(const QString&, QObject* object
     if (qt_made == nullptr || dynamic_cast<ElementAccessible*>(qt_made) != nullptr) return nullptr;
     return wrap_qt_made(widget, qt_made);
 }
-
-// Qt tells a reader that a widget took the keyboard once the widget has
-// heard so itself; the news of the content's focused node, posted then,
-// comes after Qt's, and the reader hears the page, not its nameless holder.
-class ContentFocusWatch final : public QObject {
-public:
-    explicit ContentFocusWatch(QWidget* holder) : QObject(holder), holder_(holder) {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now == nullptr || !QAccessible::isActive() || (now != holder_ && now != holder_->focusProxy())) return;
-            QTimer::singleShot(0, this, [this, now = QPointer<QWidget>(now)] { tell_content_focus(now); });
-        });
-    }
-
-private:
-    void tell_content_focus(const QPointer<QWidget>& taker) const {
-        if (taker.isNull() || QApplication::focusWidget() != taker) return;
-        const auto* own = dynamic_cast<ElementAccessible*>(QAccessible::queryAccessibleInterface(holder_));
-        QAccessibleInterface* content = own == nullptr ? nullptr : own->content_with_focus();
-        if (content == nullptr) return;
-        QAccessibleEvent news(content, QAccessible::Focus);
-        QAccessible::updateAccessibility(&news);
-    }
-
-    QWidget* holder_;
-};
 
 void notify_state(QWidget* widget, bool checkable, bool on) {
     if (!QAccessible::isActive()) return;
@@ -518,7 +474,8 @@ void set_accessible_dialog(QWidget* widget) {
 void set_focus_in_content(QWidget* widget) {
     if (widget->property(content_focus_property).toBool()) return;
     widget->setProperty(content_focus_property, true);
-    new ContentFocusWatch(widget);
+    set_focus_news(widget, FocusNews::focused_part);
+    follow_content_replacement(widget);
     // Such a widget's library may install an accessibility factory of its
     // own as it makes its first one, which Qt would then ask first: the
     // layer's goes in front again, so its widgets read as the layer's.

@@ -84,7 +84,8 @@ void set_accessible_dialog(QWidget* widget);
 
 // The widget's accessible content has the keyboard while the widget, or the
 // one it hands the keyboard on to, has it (a web view's page): a reader is
-// told of the content's focused node as either takes the keyboard.
+// told of the content's focused node as either takes the keyboard, and as
+// the content is replaced while it has it (a page loaded anew).
 void set_focus_in_content(QWidget* widget);
 
 // The widget only decorates (an icon font's glyph in a label): a screen

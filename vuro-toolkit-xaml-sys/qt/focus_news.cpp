@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QChildEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,9 @@ namespace vuro::xaml::qt {
 namespace {
 
 constexpr const char* focus_news_property = "vuro_a11y_focus_news";
+// The content a reader was last told of, by its root's accessible id.
+constexpr const char* told_content_property = "vuro_a11y_told_content";
+constexpr const char* follows_content_property = "vuro_a11y_follows_content";
 
 FocusNews focus_news_of(const QWidget& widget) {
     return static_cast<FocusNews>(widget.property(focus_news_property).toInt());
@@ -48,7 +52,17 @@ std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {
     return chain;
 }
 
-void tell_focused_part(const std::vector<QAccessibleInterface*>& chain) {
+// The outermost focused part that is no widget: the content's root (a
+// page's document), replaced with the content.
+QAccessible::Id content_root_id(const std::vector<QAccessibleInterface*>& chain) {
+    for (QAccessibleInterface* part : chain) {
+        if (part->object() == nullptr || !part->object()->isWidgetType()) return QAccessible::uniqueId(part);
+    }
+    return 0;
+}
+
+void tell_focused_part(QWidget* owner, const std::vector<QAccessibleInterface*>& chain) {
+    owner->setProperty(told_content_property, content_root_id(chain));
     QAccessibleEvent news(chain.back(), QAccessible::Focus);
     QAccessible::updateAccessibility(&news);
 }
@@ -117,7 +131,7 @@ void catch_focus_news(QAccessibleEvent* event) {
     const std::vector<QAccessibleInterface*> chain =
         owner.isNull() ? std::vector<QAccessibleInterface*>{} : focused_chain(owner);
     if (chain.empty()) return pass_news_on(event);
-    tell_focused_part(chain);
+    tell_focused_part(owner, chain);
 }
 
 void await_news_of(QWidget* taker, QWidget* owner) {
@@ -163,6 +177,34 @@ void watch_focus_changes() {
     });
 }
 
+// A page's document is an object of the widget that shows it: one added
+// there may be new content, read once the engine has built it.
+class ContentReplacementWatch final : public QObject {
+public:
+    explicit ContentReplacementWatch(QWidget* holder) : QObject(holder), holder_(holder) {
+        holder->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target == holder_ && event->type() == QEvent::ChildAdded &&
+            !static_cast<QChildEvent*>(event)->child()->isWidgetType() && QAccessible::isActive())
+            QTimer::singleShot(0, this, [this] { tell_if_replaced(); });
+        return false;
+    }
+
+private:
+    void tell_if_replaced() {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || (focused != holder_ && focused != deepest_focus_proxy(holder_))) return;
+        const std::vector<QAccessibleInterface*> chain = focused_chain(holder_);
+        const QAccessible::Id root = content_root_id(chain);
+        if (root == 0 || holder_->property(told_content_property).toUInt() == root) return;
+        tell_focused_part(holder_, chain);
+    }
+
+    QWidget* holder_;
+};
+
 }  // namespace
 
 void set_focus_news(QWidget* widget, FocusNews news) {
@@ -170,6 +212,12 @@ void set_focus_news(QWidget* widget, FocusNews news) {
     widget->setProperty(focus_news_property, static_cast<int>(news));
     watch_focus_changes();
     if (!watched && news != FocusNews::as_sent) new FocusInWatch(widget);
+}
+
+void follow_content_replacement(QWidget* widget) {
+    if (widget->property(follows_content_property).toBool()) return;
+    widget->setProperty(follows_content_property, true);
+    new ContentReplacementWatch(widget);
 }
 
 }  // namespace vuro::xaml::qt

@@ -25,4 +25,9 @@ enum class FocusNews : std::uint8_t {
 // to (its focus proxy, as a web view's page), reaches a reader.
 void set_focus_news(QWidget* widget, FocusNews news);
 
+// The widget's content may be replaced while it holds the keyboard (a page
+// loaded anew): a reader is then told that the new content's focused part
+// took it, where it would be left on a part that is gone.
+void follow_content_replacement(QWidget* widget);
+
 }  // namespace vuro::xaml::qt

@@ -96,6 +96,10 @@ must show:
   the keyboard reaches; Enter on it bringing the toolbar back, and a reader
   hearing the keyboard go to something named (the page), not to a nameless
   filler;
+- a page clicked into heard taking the keyboard as its document, with
+  nothing heard before it; reloaded there, the new document heard taking
+  it; Ctrl+T from the page heard moving it to the new tab's address field,
+  with nothing nameless heard between;
 - the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
   count first, as a disabled line, and Down from it the first level, one
@@ -482,6 +486,81 @@ def focused_controls(reader):
     its own focused document, which is not the window's focus."""
     return [n.name for n in reader.nodes(showing=True) if n.getRole() != reader.at.ROLE_DOCUMENT_WEB
             and reader.states(n).contains(reader.at.STATE_FOCUSED)]
+
+
+def focus_heard(events):
+    """The (role, name, path) of what the drained focus news tell took the
+    keyboard; a node gone since reads as ("gone", None, None)."""
+    heard = []
+    for event in events.drain():
+        if event.detail1 != 1 or event.source is None:
+            continue
+        try:
+            heard.append((event.source.getRoleName(), event.source.name, event.source.path))
+        except Exception as error:
+            if not went_away(error):
+                raise
+            heard.append(("gone", None, None))
+    return heard
+
+
+def check_page_keyboard(reader, browser):
+    """The keyboard going into a page, clicked, is heard on its document
+    alone, not on a nameless filler first; reloaded there, a reader hears
+    the new document take it, not left on the one that is gone; and Ctrl+T
+    from the page is heard on the new tab's address field, with nothing
+    nameless between."""
+    heard = reader.listen("object:state-changed:focused")
+    news, faults = [], []
+
+    def heard_taking(what, role, name, other_than=None):
+        """What was heard before the node of that role and name (and not at
+        that path) took the keyboard, and the node's path."""
+        news.clear()
+
+        def heard_so_far():  # how many news up to and with the node's, or 0
+            news.extend(focus_heard(heard))
+            return next((i + 1 for i, (r, n, path) in enumerate(news) if (r, n) == (role, name) and path != other_than),
+                        0)
+        try:
+            count = wait_until(f"{what} heard taking the keyboard", heard_so_far,
+                               shows=lambda: f"heard {[(r, n) for r, n, _ in news]}")
+        except Failure as failure:
+            faults.append(str(failure))
+            return [], None
+        return [(r, n) for r, n, _ in news[:count - 1]], news[count - 1][2]
+
+    def strip_tabs():
+        lists = reader.with_role(reader.at.ROLE_PAGE_TAB_LIST)
+        return len(page_tabs(reader, lists[0])) if lists else 0
+    try:
+        tabs = strip_tabs()
+        # On the newest visit, which the reload keeps the newest in History.
+        x_step(browser, "x_key", {"keys": "ctrl+2"})
+        wait_until("the second tab's page", lambda: reader.named(reader.at.ROLE_DOCUMENT_WEB, "Beta page"))
+        heard.drain()
+        x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.5})
+        before, document = heard_taking("the page's document", "document web", "Beta page")
+        if before:
+            faults.append(f"clicked into, the page was heard taking the keyboard after {before}")
+        x_step(browser, "x_key", {"keys": "ctrl+r"})
+        heard_taking("the reloaded page's new document", "document web", "Beta page", other_than=document)
+        x_step(browser, "x_key", {"keys": "ctrl+t"})
+        try:
+            before, _ = heard_taking("the new tab's address field", "text", "Address Bar")
+            if [role for role, name in before if not name]:
+                faults.append(f"after Ctrl+T from the page, a reader heard something nameless take the keyboard "
+                              f"before the new tab's field: {before}")
+        finally:
+            if strip_tabs() > tabs:
+                run_steps(browser, "the new tab did not close", ({"op": "menu", "id": "menu_close_tab"},))
+                wait_until("the new tab closed", lambda: strip_tabs() == tabs)
+            x_step(browser, "x_key", {"keys": "ctrl+1"})  # back to the page, as the checks after expect
+            check_page_content(reader)
+    finally:
+        heard.stop()
+    if faults:
+        raise Failure("; ".join(faults))
 
 
 def index_path(node):
@@ -1564,6 +1643,7 @@ def run(program, layer_tests=None):
                       lambda: check_texts(reader),
                       lambda: check_tab_strip(reader, browser),
                       lambda: check_page_content(reader),
+                      lambda: check_page_keyboard(reader, browser),
                       lambda: check_overview(reader, browser, showing_news),
                       lambda: check_suggestions(reader, browser),
                       lambda: check_history(reader, browser),
