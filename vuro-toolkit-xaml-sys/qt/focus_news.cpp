@@ -68,16 +68,18 @@ void tell_focused_part(QWidget* owner, const std::vector<QAccessibleInterface*>&
 }
 
 // The catcher of Qt's focus news stands in front of the handler that sends
-// Qt's news on while news is awaited: Qt's news of the widget that just
-// took the keyboard, awaited between the focus change's signal and the
-// news, which Qt sends within the same change. What it does not catch it
-// passes on.
+// Qt's news on while something awaits or hushes news: Qt's news of the
+// widget that just took the keyboard, awaited between the focus change's
+// signal and the news, which Qt sends within the same change; or the news
+// of a widget the program changes while it does not hold the keyboard.
+// What it does not catch it passes on.
 struct NewsCatcher {
     QPointer<QWidget> taker;
     QPointer<QWidget> owner;
     FocusNews news = FocusNews::as_sent;
     bool part_told = false;   // Qt told of a part itself (an item view of its current row)
     std::uint64_t round = 0;  // while news is awaited, which change's
+    QPointer<QWidget> hushed;
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -118,6 +120,7 @@ void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     QObject* about = event->object();
+    if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
     if (catcher.taker.isNull() || about != catcher.taker) return pass_news_on(event);
     if (event->child() >= 0) {
         catcher.part_told = true;
@@ -212,6 +215,19 @@ void set_focus_news(QWidget* widget, FocusNews news) {
     widget->setProperty(focus_news_property, static_cast<int>(news));
     watch_focus_changes();
     if (!watched && news != FocusNews::as_sent) new FocusInWatch(widget);
+}
+
+FocusNewsWithKeyboardOnly::FocusNewsWithKeyboardOnly(QWidget* widget) : outer_(news_catcher().hushed) {
+    if (!QAccessible::isActive()) return;
+    use_news_catcher();
+    news_catcher().hushed = widget;
+    hushing_ = true;
+}
+
+FocusNewsWithKeyboardOnly::~FocusNewsWithKeyboardOnly() {
+    if (!hushing_) return;
+    news_catcher().hushed = outer_;
+    release_news_catcher();
 }
 
 void follow_content_replacement(QWidget* widget) {

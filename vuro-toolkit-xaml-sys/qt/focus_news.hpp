@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include <QPointer>
+
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -24,6 +26,22 @@ enum class FocusNews : std::uint8_t {
 // How Qt's news of the widget, or of the widget it hands the keyboard on
 // to (its focus proxy, as a web view's page), reaches a reader.
 void set_focus_news(QWidget* widget, FocusNews news);
+
+// While it lives, Qt's news of the widget or of its part taking the keyboard
+// reach a reader only while the widget holds the keyboard: the program
+// moving a list's current row while the keyboard is elsewhere (Qt tells of
+// the row then) moves no keyboard.
+class FocusNewsWithKeyboardOnly {
+public:
+    explicit FocusNewsWithKeyboardOnly(QWidget* widget);
+    ~FocusNewsWithKeyboardOnly();
+    FocusNewsWithKeyboardOnly(const FocusNewsWithKeyboardOnly&) = delete;
+    FocusNewsWithKeyboardOnly& operator=(const FocusNewsWithKeyboardOnly&) = delete;
+
+private:
+    QPointer<QWidget> outer_;
+    bool hushing_ = false;
+};
 
 // The widget's content may be replaced while it holds the keyboard (a page
 // loaded anew): a reader is then told that the new content's focused part

@@ -39,6 +39,8 @@ must show:
   the focused item, and the row Down selects announced as selected;
 - no showing name holding a character of an icon font (a settings card's
   chevron);
+- Settings, as it opens, heard taking the keyboard on its chosen section's
+  row, with no nameless list after it;
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page; Tab from
@@ -110,7 +112,7 @@ must show:
   layer's test program that announces from its window is run here, on the
   same display and bus, for its announcements to be heard; so are its tests
   of what a reader hears take the keyboard (the window's focus sink parking
-  it, heard as nothing).
+  it, heard as nothing; a section list, heard as its row).
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -932,18 +934,41 @@ def check_switch_heard(reader, browser, frame, heard):
 
 
 def check_settings(reader, browser):
+    opening = reader.listen("object:state-changed:focused")
     reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
     if reply.get("ok") is not True:
+        opening.stop()
         raise Failure(f"settings did not open: {reply}")
     heard = reader.listen("object:state-changed:focused")
     try:
         frame = wait_until("the settings window", lambda: window_named(reader, "Settings"))
-        faults = check_settings_window(reader, browser, frame, heard)
+        faults = check_settings_opening(reader, frame, opening)
+        faults += check_settings_window(reader, browser, frame, heard)
     finally:
         heard.stop()
         browser.ask({"op": "close_window", "window": "vuro.preferences"})
     if faults:
         raise Failure("; ".join(faults))
+
+
+def check_settings_opening(reader, frame, opening):
+    """Settings opening is heard taking the keyboard on its chosen section's
+    row, and on no nameless list after it; the faults, as a list."""
+    news = []
+    try:
+        wait_until("the chosen section's row heard taking the keyboard as Settings opens", lambda: news.extend(
+            focus_heard(opening)) or any(role == "list item" for role, _, _ in news),
+            shows=lambda: f"heard {[(role, name) for role, name, _ in news]}")
+        # Nothing moves the keyboard before the page's first control shows.
+        wait_until("the General page", lambda: reader.named(reader.at.ROLE_RADIO_BUTTON, "Light", frame))
+        news.extend(focus_heard(opening))
+    except Failure as failure:
+        return [str(failure)]
+    finally:
+        opening.stop()
+    lists = [name for role, name, _ in news if role == "list"]
+    return [f"as Settings opened, a reader heard a list take the keyboard after its row: "
+            f"{[(role, name) for role, name, _ in news]}"] if lists else []
 
 
 def check_settings_window(reader, browser, frame, heard):
@@ -1570,7 +1595,7 @@ def check_more_menu(reader, browser):
 # interrupts the reader, assertive; 1 waits for a pause, polite), and the
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*")
-LAYER_READER_TEST_COUNT = 2
+LAYER_READER_TEST_COUNT = 3
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

@@ -34,6 +34,7 @@
 #include "common/contain.hpp"
 #include "common/nav_texts.hpp"
 #include "control_support.hpp"
+#include "focus_news.hpp"
 #include "icons.hpp"
 #include "vector_shapes.hpp"
 #include "vuro/xaml/navigation.h"
@@ -81,7 +82,9 @@ void release_slot_widget(QWidget* old) {
 
 // A row chosen without moving the current row (a screen reader's select
 // action) becomes the current one, so it opens its page as the arrow keys do.
+// A reader hears the row the keyboard is on take it, not the nameless list.
 void follow_selection(QListWidget* list) {
+    set_focus_news(list, FocusNews::focused_part);
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] {
         const QList<QListWidgetItem*> chosen = list->selectedItems();
         if (chosen.size() == 1 && chosen.front() != list->currentItem()) list->setCurrentItem(chosen.front());
@@ -221,6 +224,7 @@ public:
     PaneMode mode() const { return mode_; }
 
     void set_items(const std::vector<NavMenuItem>& items) {
+        const FocusNewsWithKeyboardOnly quiet(menu_);
         menu_->clear();
         std::int32_t index = 0;
         for (const NavMenuItem& item : items) {
@@ -232,6 +236,7 @@ public:
     }
 
     void set_selected(std::int32_t index) {
+        const FocusNewsWithKeyboardOnly quiet(menu_);
         QListWidgetItem* wanted = nullptr;
         for (int i = 0; index >= 0 && i < menu_->count(); ++i) {
             if (menu_->item(i)->data(item_index_role).toInt() == index) wanted = menu_->item(i);
@@ -642,6 +647,7 @@ public:
     }
 
     void set_items(std::vector<NavListEntry> entries) {
+        const FocusNewsWithKeyboardOnly quiet(this);
         quietly([this] { set_current(chosen_position()); });  // clearing reports the chosen row gone
         clear();
         entries_ = std::move(entries);
@@ -660,6 +666,7 @@ public:
     void set_selected(std::int32_t row) {
         const std::int32_t position = nav_position_of_row(entries_, row);
         if (chosen_position() == position) return;
+        const FocusNewsWithKeyboardOnly quiet(this);
         quietly([this] { set_current(chosen_position()); });
         setCurrentRow(position);
     }

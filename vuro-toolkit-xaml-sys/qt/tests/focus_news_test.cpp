@@ -11,11 +11,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include "elements.hpp"
 #include "host_window.hpp"
 #include "support.hpp"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/navigation.h"
 
 namespace focus_news_test {
 namespace {
@@ -97,6 +99,45 @@ TEST_F(FocusNewsTest, TheFocusSinkTakesTheKeyboardUnheard) {
     EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{});
     vuro_xaml_destroy(field);
     vuro_xaml_destroy(root);
+}
+
+// A section list taking the keyboard, by Tab or with its window as it
+// becomes active, is heard as the row the keyboard is on, once: a reader
+// heard the row and then the nameless list. The row the keyboard moves to
+// is heard as Qt tells it; the program choosing a row while the keyboard is
+// elsewhere is no news.
+TEST_F(FocusNewsTest, ASectionListTakingTheKeyboardIsHeardAsItsRow) {
+    QWidget window;
+    VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
+    auto* view = static_cast<QListWidget*>(qt::widget_of(list));
+    view->setParent(&window);
+    view->resize(240, 200);
+    auto* field = new QLineEdit(&window);
+    field->move(0, 210);
+    vuro_xaml_navlist_set_items(list, "General\nSearch", "");
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
+    FocusHeard news;
+    const std::vector<FocusHeard::News> general = {{QAccessible::ListItem, "General"}};
+
+    vuro_xaml_navlist_set_selected(list, 0);
+    pump_pending();
+    EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{}) << "chosen with the keyboard elsewhere";
+
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return view->hasFocus(); }));
+    pump_pending();
+    EXPECT_EQ(news.take(), general) << "by Tab";
+
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(pump_until([&] { return view->hasFocus(); }));
+    pump_pending();
+    EXPECT_EQ(news.take(), general) << "with its window";
+
+    view->setCurrentRow(1);  // as Down moves it
+    pump_pending();
+    EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::ListItem, "Search"}})) << "moved to";
+    vuro_xaml_destroy(list);
 }
 
 }  // namespace
