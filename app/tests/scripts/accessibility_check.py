@@ -36,7 +36,8 @@ must show:
   as a list whose rows are list items named by their pages' titles and
   addresses, below the date header read as a heading; Tab into the list and Down
   move the focus from row to row, announced as focus changes and read as
-  the focused item, and the row Down selects announced as selected;
+  the focused item (Tab heard on the row alone, not on the list first),
+  and the row Down selects announced as selected;
 - no showing name holding a character of an icon font (a settings card's
   chevron);
 - Settings, as it opens, heard taking the keyboard on its chosen section's
@@ -764,6 +765,12 @@ class FocusNews:
     def stop(self):
         self.at.Registry.deregisterEventListener(self.hear, "object:state-changed:focused")
 
+    def drain(self):
+        """Forgets what was heard so far."""
+        while self.context.iteration(False):
+            pass
+        self.heard.clear()
+
     def wait_for_item(self, what, text):
         def heard():
             while self.context.iteration(False):
@@ -818,9 +825,13 @@ def check_history(reader, browser):
                 return found if len(found) == 1 and text in found[0] else None
             return probe
         # From the search field, Tab brings the keyboard to the first row, Down to the next.
+        news.drain()
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the newest visit alone focused after Tab", focused_item("Beta page"))
         news.wait_for_item("after Tab", "Beta page")
+        # The list takes the keyboard for its row: a reader hears the row alone.
+        if [name for role, name in news.heard if role != reader.at.ROLE_LIST_ITEM]:
+            raise Failure(f"Tab into History's list was heard on more than its row: {news.heard}")
         selections = reader.listen("object:state-changed:selected")
         x_step(browser, "x_key", {"keys": "Down"})
         wait_until("the older visit alone focused after Down", focused_item("Alpha page"))

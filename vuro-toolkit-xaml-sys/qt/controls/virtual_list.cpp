@@ -38,6 +38,7 @@
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "focus_news.hpp"
 #include "key_filter.hpp"
 #include "list_accessibility.hpp"
 #include "list_cells.hpp"
@@ -97,6 +98,8 @@ public:
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
         viewport()->setAcceptDrops(reorderable);
         ring_ = new RowFocusRing(viewport());
+        // A reader hears the row the keyboard is on take it, not the nameless list.
+        set_focus_news(this, FocusNews::focused_part);
     }
 
     ~ListView() override { release_cells(); }
@@ -361,9 +364,6 @@ protected:
         const bool by_keys = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         if (by_keys && row_count() > 0) focus_row_ = past_headers(focus_row_, 1);
         place_ring();
-        // After Qt's own news of the list taking the keyboard, which follows this event.
-        QMetaObject::invokeMethod(
-            this, [this] { announce_keyboard_row(); }, Qt::QueuedConnection);
     }
 
     void focusOutEvent(QFocusEvent* event) override {
