@@ -198,7 +198,7 @@ vp::BoxedPiece library_downloads_list(vuro::Signal<std::string> query) {
         view_download_open(downloads.get_untracked(), id);
     });
     return library_list_with_empty_state(
-        vp::box_piece(std::move(list)),
+        vp::box_piece(std::move(list)), "downloads",
         vuro::SharedFn<bool()>([query, downloads] { return view_download_items(query, downloads).empty(); }),
         vp::PieceText::computed([query] { return view_downloads_empty_text(query.get()); }), kDownloadsListId,
         kDownloadsEmptyId);

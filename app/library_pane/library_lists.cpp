@@ -95,12 +95,14 @@ vp::BoxedPiece section_header(const HistoryCell& cell) {
 
 }  // namespace
 
-vp::BoxedPiece library_list_with_empty_state(vp::BoxedPiece list, vuro::SharedFn<bool()> empty, vp::PieceText text,
+vp::BoxedPiece library_list_with_empty_state(vp::BoxedPiece list, std::string_view section_key,
+                                             vuro::SharedFn<bool()> empty, vp::PieceText text,
                                              const vuro::ElementIdDeclaration& list_id,
                                              const vuro::ElementIdDeclaration& empty_id) {
     auto label = std::make_shared<vp::PieceText>(std::move(text));
     return vp::box_piece(
         vp::decorate(std::move(list))
+            .accessibility_label(chrome_piece_text(section_key))
             .id(list_id)
             .fill(vp::FillAxis::Both)
             .overlay(vp::dynamic_container(std::move(empty),
@@ -197,7 +199,7 @@ vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> q
         vp::RowActionsFn([shown](std::size_t index) { return view_history_row_actions(*shown->borrow(), index); });
     list.perform_row_action = vp::RowActionPerform(view_list_perform_row_action);
     return library_list_with_empty_state(
-        vp::box_piece(std::move(list)), vuro::SharedFn<bool()>([entries] { return entries().empty(); }),
+        vp::box_piece(std::move(list)), "history", vuro::SharedFn<bool()>([entries] { return entries().empty(); }),
         vp::PieceText::computed([query] { return view_history_empty_text(query.get()); }), kHistoryListId,
         kHistoryEmptyId);
 }
@@ -227,7 +229,7 @@ vp::BoxedPiece library_bookmarks_list(Browser browser, vuro::Signal<std::string>
                        std::nullopt, true};
     list.editing = vp::PieceFlag(vuro::SharedFn<bool()>([editing] { return editing.get(); }));
     return library_list_with_empty_state(
-        vp::box_piece(std::move(list)),
+        vp::box_piece(std::move(list)), "bookmarks",
         vuro::SharedFn<bool()>([query, bookmarks] { return view_bookmark_items(query, bookmarks).empty(); }),
         vp::PieceText::computed([query] { return view_bookmarks_empty_text(query.get()); }), kBookmarksListId,
         kBookmarksEmptyId);

@@ -40,9 +40,10 @@ std::vector<vuro::pieces::RowAction> view_history_row_actions(const std::vector<
 std::string view_history_empty_text(std::string_view query);
 std::string view_bookmarks_empty_text(std::string_view query);
 
-// The list, with a centred label laid over it while `empty` holds.
-vuro::pieces::BoxedPiece library_list_with_empty_state(vuro::pieces::BoxedPiece list, vuro::SharedFn<bool()> empty,
-                                                       vuro::pieces::PieceText text,
+// The list, named by its section (`section_key`, the picker's), with a
+// centred label laid over it while `empty` holds.
+vuro::pieces::BoxedPiece library_list_with_empty_state(vuro::pieces::BoxedPiece list, std::string_view section_key,
+                                                       vuro::SharedFn<bool()> empty, vuro::pieces::PieceText text,
                                                        const vuro::ElementIdDeclaration& list_id,
                                                        const vuro::ElementIdDeclaration& empty_id);
 

@@ -33,7 +33,7 @@ must show:
 - the library as a dialog named by the section it shows, its section
   picker as a combo box named "Bookmarks and History" whose list holds the
   sections with the chosen one alone selected, and History in it
-  as a list whose rows are list items named by their pages' titles and
+  as a list named "History" whose rows are list items named by their pages' titles and
   addresses, below the date header read as a heading; Tab into the list and Down
   move the focus from row to row, announced as focus changes and read as
   the focused item (Tab heard on the row alone, not on the list first),
@@ -70,7 +70,8 @@ must show:
   connection";
 - the About window by its title, its links as links by their names, the
   keyboard on the first;
-- the library's Bookmarks as a dialog of that name, the bookmark's row named
+- the library's Bookmarks as a dialog of that name holding a list of that
+  name (as Downloads' list is named "Downloads"), the bookmark's row named
   by its page's title and address, and Tab from the search field focusing it;
 - a page's sign-in sheet as a dialog named "Sign In" and described by the
   host's message, its User Name field focused and its Password field read as
@@ -491,6 +492,18 @@ def focused_controls(reader):
             and reader.states(n).contains(reader.at.STATE_FOCUSED)]
 
 
+def library_list_named(reader, section):
+    """Waits for the library's list, showing in its dialog, named by the
+    section it lists; a reader heard an unnamed list."""
+    lists = []
+
+    def named():
+        lists[:] = [n.name for dialog in reader.named(reader.at.ROLE_DIALOG, section)
+                    for n in reader.with_role(reader.at.ROLE_LIST, dialog)]
+        return section in lists
+    wait_until(f"the library's list named {section!r}", named, shows=lambda: f"its lists read: {lists}")
+
+
 def focus_heard(events):
     """The (role, name, path) of what the drained focus news tell took the
     keyboard; a node gone since reads as ("gone", None, None)."""
@@ -815,6 +828,7 @@ def check_history(reader, browser):
             node = node.parent
         if [n.name for n in dialogs] != ["History"]:
             raise Failure(f"the library does not read as a dialog named 'History': {reader.describe(dialogs)}")
+        library_list_named(reader, "History")
         names = [n.name for n in items]
         if len(names) < 2 or not names[0].startswith("Beta page") or not names[1].startswith("Alpha page"):
             raise Failure(f"History's rows are not named by their pages, titles first: {reader.describe(items)}")
@@ -1166,6 +1180,7 @@ def check_bookmarks(reader, browser, address):
             return rows
         wait_until("a dialog named 'Bookmarks' holding the bookmark's row",
                    lambda: bookmark_rows() == [(row, False)], shows=lambda: f"rows read (name, focused): {rows}")
+        library_list_named(reader, "Bookmarks")
         wait_until("the search field focused", lambda: focused_controls(reader) == ["Search bookmarks"])
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the bookmark's row focused after Tab", lambda: bookmark_rows() == [(row, True)],
@@ -1378,6 +1393,7 @@ def check_download(reader, browser, address):
             {"op": "wait_for", "id": "downloads_list", "timeout_secs": DEADLINE_SECS}))
         wait_until("the running download's bar as a progress bar named 'tides.bin'", bars,
                    shows=lambda: f"progress bars read: {seen}")
+        library_list_named(reader, "Downloads")
         if "" in seen:
             raise Failure(f"an unnamed progress bar beside the download's: {seen}")
     finally:
