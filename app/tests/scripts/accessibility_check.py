@@ -49,7 +49,8 @@ must show:
   on every section's page, Tab from the section list going through each of
   its controls in reading order, each heard named and by a control's role,
   into the Appearance segments at the chosen one, and on back to the
-  section; Space on a switch heard turning it off and on;
+  section; Space on a switch heard turning it off and on; the group titles
+  of the Browsing and Privacy pages read as headings;
 - the Privacy page's "Clear Website Data" question with its Cancel button
   alone read as focused; the filter lists' page, opened from its "Filter
   Lists" button through the Action interface, as a window of that name
@@ -996,6 +997,20 @@ def check_settings_opening(reader, frame, opening):
             f"{[(role, name) for role, name, _ in news]}"] if lists else []
 
 
+def titles_as_headings(reader, root, what, titles):
+    """The titles read as headings below root; the fault, as a list."""
+    found = []
+
+    def headings():
+        found[:] = [n.name for n in reader.with_role(reader.at.ROLE_HEADING, root)]
+        return all(title in found for title in titles)
+    try:
+        wait_until(f"{what} {titles} as headings", headings, shows=lambda: f"headings read: {found}")
+    except Failure as failure:
+        return [str(failure)]
+    return []
+
+
 def check_settings_window(reader, browser, frame, heard):
     """The settings window's sections and pages; the faults of the page
     walks, as a list, once the checks after them have run."""
@@ -1024,8 +1039,12 @@ def check_settings_window(reader, browser, frame, heard):
         faults.extend(walk_settings_page(reader, browser, frame, heard, section))
         if section == "Search":
             check_switch_heard(reader, browser, frame, heard)
+        else:
+            faults.extend(titles_as_headings(reader, frame, "the Browsing page's group titles",
+                                             ("Tabs", "Address Bar", "Websites")))
     reader.act(sections[0], ("toggle", "press", "activate", "select"))
     wait_until("the Privacy page shown after choosing it through the Action interface", privacy_page_shown)
+    faults.extend(titles_as_headings(reader, frame, "the Privacy page's group title", ("Content Blocking",)))
     check_marks(reader, frame)  # its cards' icons
     # A row's control reads with the row's subtitle as its description.
     levels = [n.description for n in reader.with_role(reader.at.ROLE_COMBO_BOX, frame) if n.name == "Blocking Level"]

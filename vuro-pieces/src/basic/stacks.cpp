@@ -56,7 +56,8 @@ NodeId CardSection::build(NodeId parent) && {
                         parent, std::make_shared<StackLayout>(6, StackAlignment::Start, StackAxis::Vertical),
                         ContainerProps{}, fill)
                   : parent;
-    if (header) render_piece(caption(std::move(*header)), section);
+    // The header titles the card's rows: a reader finds it among the page's headings.
+    if (header) render_piece(decorate(caption(std::move(*header))).heading(2), section);
     const NodeId card =
         detail::mount_container(section, std::make_shared<FillWidthLayout>(),
                                 ContainerProps{0, Color{0, 0, 0, 0}, 10.0, 1, ContainerStyle::Card}, fill);

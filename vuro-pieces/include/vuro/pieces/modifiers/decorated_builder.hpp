@@ -165,6 +165,15 @@ public:
     requires std::is_invocable_r_v<SemanticsSpec, F&> DecoratedBuilder semantics(F describe) && {
         return std::move(*this).wrap_with(SemanticsModifier{OnceFn<SemanticsSpec()>(std::move(describe))});
     }
+    // Read as a heading of that level (1 the outermost), as a title is.
+    DecoratedBuilder heading(std::uint8_t level) && {
+        return std::move(*this).semantics([level] {
+            SemanticsSpec spec;
+            spec.patch.role = 5;
+            spec.patch.role_detail = level;
+            return spec;
+        });
+    }
     DecoratedBuilder accessibility_label(PieceText label) && {
         return std::move(*this).semantics([label = std::move(label)]() mutable {
             SemanticsSpec spec;
