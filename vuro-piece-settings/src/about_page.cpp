@@ -34,7 +34,7 @@ BoxedPiece header(const AboutInfo& about) {
     if (about.icon) lines.push_back(render_about_icon(*about.icon, 96, 20));
     pieces::LabelPiece name = about_label(about.name ? struct_piece_text_resolve(*about.name) : "Pellix", 2);
     name.weight = 6;
-    lines.push_back(box_piece(decorate(std::move(name)).id(settings_id(kIdAboutName))));
+    lines.push_back(box_piece(decorate(std::move(name)).heading(1).id(settings_id(kIdAboutName))));
     if (std::optional<std::string> version = about_version_line(about))
         lines.push_back(
             box_piece(decorate(about_label(std::move(*version), 6, true)).id(settings_id(kIdAboutVersion))));

@@ -69,8 +69,8 @@ must show:
   through the Action interface, named "Remove Bookmark" after it was "Add
   Bookmark"; a secure page's lock beside the address named "Secure
   connection";
-- the About window by its title, its links as links by their names, the
-  keyboard on the first;
+- the About window by its title, the program's name as a heading, its links
+  as links by their names, the keyboard on the first;
 - the library's Bookmarks as a dialog of that name holding a list of that
   name (as Downloads' list is named "Downloads"), the bookmark's row named
   by its page's title and address, and Tab from the search field focusing it;
@@ -1162,8 +1162,9 @@ def check_added_list(reader, browser, page):
 
 
 def check_about(reader, browser):
-    """The About window reads by its title, its links as links by their
-    names, the first of them with the keyboard."""
+    """The About window reads by its title, its program name as a heading,
+    its links as links by their names, the first of them with the
+    keyboard."""
     run_steps(browser, "the About window did not open", ({"op": "navigate", "route": "about"},
                                                          {"op": "wait_for", "id": "about_page"}))
     seen = []
@@ -1176,6 +1177,9 @@ def check_about(reader, browser):
             return seen == [("Website", True), ("Source Code", False), ("Privacy Policy", False)]
         wait_until("the About window's links named, the first focused", links,
                    shows=lambda: f"links read (name, focused): {seen}")
+        faults = titles_as_headings(reader, window, "the About window's program name", ("Pellix",))
+        if faults:
+            raise Failure(faults[0])
     finally:
         browser.ask({"op": "close_window", "window": "vuro.about"})
 
