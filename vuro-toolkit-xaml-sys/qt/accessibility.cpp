@@ -1,11 +1,13 @@
 #include "accessibility.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include "common/accessibility_roles.hpp"
 #include "common/accessible_text.hpp"
@@ -320,6 +323,42 @@ void ensure_element_accessible(QWidget* widget) {
     QAccessible::registerAccessibleInterface(wrap_qt_made(widget, current));
 }
 
+// Qt lists every top-level window among the application's, and a quick
+// widget (of the kind the web view draws with) renders into a window of its
+// own that never shows: a reader found a hidden frame named "Offscreen" for
+// each. The application's windows are Qt's without those.
+class ApplicationAccessible final : public QAccessibleApplication {
+public:
+    int childCount() const override { return static_cast<int>(windows().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QAccessibleInterface*> listed = windows();
+        return index >= 0 && index < static_cast<int>(listed.size()) ? listed[static_cast<std::size_t>(index)]
+                                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QAccessibleInterface*> listed = windows();
+        const auto at = std::find(listed.begin(), listed.end(), child);
+        return at == listed.end() ? -1 : static_cast<int>(at - listed.begin());
+    }
+
+private:
+    static bool renders_out_of_sight(const QAccessibleInterface& window) {
+        const auto* shown = qobject_cast<const QWindow*>(window.object());
+        return shown != nullptr && !shown->isVisible() && shown->inherits("QQuickWindow");
+    }
+
+    std::vector<QAccessibleInterface*> windows() const {
+        std::vector<QAccessibleInterface*> listed;
+        for (int i = 0, count = QAccessibleApplication::childCount(); i < count; ++i) {
+            QAccessibleInterface* window = QAccessibleApplication::child(i);
+            if (window != nullptr && !renders_out_of_sight(*window)) listed.push_back(window);
+        }
+        return listed;
+    }
+};
+
 // Every widget gets the layer's interface when Qt first asks for one, so the
 // texts of labels and fields pass through accessible_text too; Qt may ask
 // before the widget is an element (a label's text is set as it is made).
@@ -327,6 +366,7 @@ void ensure_element_accessible(QWidget* widget) {
 // this factory stepping aside for that widget, gives the interface Qt would
 // have made.
 QAccessibleInterface* element_accessible_factory(const QString&, QObject* object) {
+    if (object != nullptr && object == qApp) return new ApplicationAccessible;
     static QObject* asking_qt = nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr || widget == asking_qt) return nullptr;

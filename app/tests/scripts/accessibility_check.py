@@ -7,6 +7,8 @@ bus starts the accessibility bus and its registry (at-spi2-core) when they
 are first asked for. The tree is walked with pyatspi (python3-pyatspi) and
 must show:
 
+- the browser's window as the application's one window, with no hidden
+  frame beside it that only renders out of sight;
 - the address field named, and no name or description anywhere holding the
   isolation marks U+2066-U+2069;
 - menu items named by their title alone, the shortcut given apart;
@@ -339,6 +341,15 @@ def check_address_field(reader):
     if not fields:
         texts = reader.describe(reader.with_role(reader.at.ROLE_TEXT))
         raise Failure(f"no text field named 'Address Bar'; text fields: {texts}")
+
+
+def check_windows(reader):
+    """The application's windows, with the browser's alone open, are that
+    window: no hidden frame a page or a quick widget renders into."""
+    reader.app.clear_cache()
+    windows = [(n.getRoleName(), n.name, reader.showing(n)) for n in reader.app if n is not None]
+    if windows != [("frame", "Pellix", True)]:
+        raise Failure(f"the application's windows are not the browser's alone (role, name, showing): {windows}")
 
 
 def check_headings(reader, titles):
@@ -1713,6 +1724,7 @@ def run(program, layer_tests=None):
         # Each check runs whatever the one before found, so a run lists every fault.
         faults = []
         for check in (lambda: check_address_field(reader),
+                      lambda: check_windows(reader),
                       lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
                       lambda: check_start_tiles(reader, browser),
                       lambda: check_texts(reader),

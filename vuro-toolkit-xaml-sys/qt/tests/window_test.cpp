@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QQuickWidget>
 #include <QTest>
 
 #include "canvas_widget.hpp"
@@ -34,6 +35,28 @@ qt::BackgroundRect* background_of(VuroXamlHandle container) {
 }
 
 using Window = xaml_test::QtLayer;
+
+// A window that only renders a widget's content out of sight (a quick
+// widget's, of the kind the web view draws with) is none of the
+// application's windows to a reader, who found each as a hidden frame
+// named "Offscreen" beside the program's own.
+TEST_F(Window, TheApplicationListsNoWindowThatOnlyRendersOutOfSight) {
+    QWidget shown;
+    new QQuickWidget(&shown);
+    shown.show();
+    pump_pending();
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    bool lists_shown = false;
+    for (int i = 0; i < app->childCount(); ++i) {
+        QAccessibleInterface* window = app->child(i);
+        ASSERT_NE(window, nullptr) << i;
+        EXPECT_EQ(app->indexOfChild(window), i);
+        EXPECT_EQ(window->object()->inherits("QQuickWindow"), false) << window->text(QAccessible::Name).toStdString();
+        lists_shown = lists_shown || window->object() == &shown;
+    }
+    EXPECT_TRUE(lists_shown);
+}
 
 TEST_F(Window, GrabbedWindowShowsAColouredContainer) {
     VuroXamlWindow* window = vuro_xaml_window_new("Smoke", 200, 150, 0, 0, nullptr);
