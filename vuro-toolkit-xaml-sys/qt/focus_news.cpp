@@ -37,6 +37,14 @@ QWidget* news_owner(QWidget* taker) {
     return nullptr;
 }
 
+// A part's calls, for parts the engine builds too: it builds them without
+// run-time type information, which the sanitizer's check of a virtual
+// call's target reads as a broken object. The calls themselves are sound.
+[[gnu::no_sanitize("vptr")]] QAccessibleInterface* focus_child_of(QAccessibleInterface* part) {
+    return part->focusChild();
+}
+[[gnu::no_sanitize("vptr")]] QObject* object_of(QAccessibleInterface* part) { return part->object(); }
+
 // The chain of the widget's parts that have the keyboard, outermost first.
 std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {
     constexpr std::size_t deepest = 64;  // a content whose answers go round ends the search
@@ -44,7 +52,7 @@ std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {
     QAccessibleInterface* own = QAccessible::queryAccessibleInterface(widget);
     QAccessibleInterface* at = own;
     while (at != nullptr && chain.size() < deepest) {
-        QAccessibleInterface* inside = at->focusChild();
+        QAccessibleInterface* inside = focus_child_of(at);
         if (inside == nullptr || inside == at || inside == own) break;
         chain.push_back(inside);
         at = inside;
@@ -56,7 +64,8 @@ std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {
 // page's document), replaced with the content.
 QAccessible::Id content_root_id(const std::vector<QAccessibleInterface*>& chain) {
     for (QAccessibleInterface* part : chain) {
-        if (part->object() == nullptr || !part->object()->isWidgetType()) return QAccessible::uniqueId(part);
+        const QObject* object = object_of(part);
+        if (object == nullptr || !object->isWidgetType()) return QAccessible::uniqueId(part);
     }
     return 0;
 }
