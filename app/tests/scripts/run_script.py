@@ -46,6 +46,11 @@ A document is YAML:
                             # restart after an expect_exit starts it afresh
       - expect_exit: {code: -9}   # with code: it ends so (a negative code
                             # for the signal that ended it)
+      - window_manager_hold: {secs: 2}   # the runner's own step (display:
+                            # x11 under openbox): the window manager stops
+                            # for that long, as one starved on a loaded
+                            # machine falls behind, and catches up after;
+                            # the steps go on meanwhile
       - x_server_end:       # the runner's own step (display: x11): the X
                             # server and its window manager end under the
                             # program; the next restart starts new ones
@@ -167,6 +172,9 @@ keyboard focus:
                             # maps), written as a PNG named NAME into the
                             # screens folder (scripts/screens gives one; a
                             # flow run without one fails on this step)
+
+Under openbox, assert_presented also waits until the dialog presented has
+the keyboard, as a person waits to see it in front before pressing keys.
 
 x_click waits (up to timeout_secs, default 10) for the element to be mounted
 with a visible frame, then reads its screen position from the automation
@@ -347,6 +355,7 @@ class WindowManager:
                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "w"))
         except OSError as error:
             raise Failure(f"display: x11 runs under openbox ({error}); scripts/setup installs it")
+        self.resume = None
         deadline = time.monotonic() + X_DEADLINE_SECS
         pause = threading.Event()
         while not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK"):
@@ -355,7 +364,16 @@ class WindowManager:
                 raise Failure(f"openbox did not manage the screen within {X_DEADLINE_SECS} s")
             pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
+    def hold(self, seconds):
+        """Stops openbox, and has it go on after the seconds."""
+        self.process.send_signal(signal.SIGSTOP)
+        self.resume = threading.Timer(seconds, self.process.send_signal, (signal.SIGCONT,))
+        self.resume.start()
+
     def stop(self):
+        if self.resume:
+            self.resume.cancel()
+            self.process.send_signal(signal.SIGCONT)  # a stopped process holds SIGTERM until then
         end_process(self.process)
 
 
@@ -1023,6 +1041,28 @@ def wait_focused(browser, *windows):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+def wait_dialog_focused(browser):
+    """Until a dialog of the program's (a window it made transient for
+    another) has the keyboard. The program holds a dialog as presented once
+    it has asked for it to be shown; the window manager maps it and hands it
+    the keyboard later, and keys sent before that reach the window under it,
+    which the dialog blocks, so they are lost."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    pause = threading.Event()
+    while True:
+        focused = xdotool(browser, "getwindowfocus", "-f").strip()
+        done = subprocess.run(["xprop", "-id", focused, "_NET_WM_PID", "WM_TRANSIENT_FOR"],
+                              env=dict(os.environ, DISPLAY=browser.display),
+                              capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+        if (done.returncode == 0 and f"_NET_WM_PID(CARDINAL) = {browser.process.pid}\n" in done.stdout
+                and "WM_TRANSIENT_FOR(WINDOW)" in done.stdout):
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"no dialog of the program took the keyboard within {X_DEADLINE_SECS} s "
+                          f"(window {focused} has it)")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 class OtherWindow:
     """Another program's window on the run's X server (xlogo), mapped and
     managed; it ends with the run."""
@@ -1448,6 +1488,11 @@ def run_document(program, name, document, failures, screens=None):
                     except ProcessLookupError:
                         pass  # a helper that ended meanwhile
                 continue
+            if op == "window_manager_hold":
+                if window_manager is None:
+                    raise Failure(f"step {number}: window_manager_hold needs display: x11 under openbox")
+                window_manager.hold(float(fields.get("secs", 2)))
+                continue
             if op == "x_server_end":
                 if window_manager:
                     window_manager.stop()
@@ -1472,6 +1517,11 @@ def run_document(program, name, document, failures, screens=None):
                     raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")
                 continue
             reply = browser.ask(dict(fields, op=op))
+            if reply.get("ok") is True and op == "assert_presented" and window_manager:
+                try:
+                    wait_dialog_focused(browser)
+                except Failure as failure:
+                    reply = {"ok": False, "error": str(failure)}
             if reply.get("ok") is not True:
                 shot = screenshot(browser, failures, f"{name}-step{number}")
                 raise Failure(f"step {number} {json.dumps({op: fields})}\n  reply: {json.dumps(reply)}\n"
