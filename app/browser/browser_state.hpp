@@ -132,6 +132,8 @@ struct BrowserTab {
     vuro::Signal<bool> loaded;
     vuro::Signal<bool> back_to_start_page;
     vuro::Signal<bool> typed_navigation;
+    // The user stopped the load under way; a new load clears it.
+    vuro::Signal<bool> load_stopped;
     vuro::Signal<std::int64_t> zoom;
     vuro::Signal<bool> desktop_site;
     vuro::Signal<bool> find_shown;

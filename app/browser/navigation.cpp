@@ -119,6 +119,7 @@ void browser_tab_begin_navigation(const BrowserTab& tab, std::string url) {
         if (url != tab.url.get_untracked()) tab.title.set(std::string());
         drop_snapshot_when_leaving(tab, url);
         tab.url.set(std::move(url));
+        tab.load_stopped.set(false);
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
         tab.navigation_generation.bump();
     });
@@ -128,6 +129,7 @@ void browser_tab_start_load(const BrowserTab& tab) {
     vuro::reactive_batch([&] {
         tab.load_error.set(std::nullopt);
         tab.last_used.set(browser_now_ms());
+        tab.load_stopped.set(false);
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
         tab.navigation_generation.bump();
         tab.loaded.set(true);
@@ -192,6 +194,7 @@ void browser_navigate_typed(const Browser& browser, const TypedAddress& typed, b
 void browser_stop_or_reload(const BrowserTab& tab) {
     if (tab.progress.get_untracked()) {
         browser_tab_navigation_without_page(tab);
+        tab.load_stopped.set(true);
         vuro::reactive_trigger_notify(tab.stop_trigger);
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), false, 1));
         return;
@@ -200,6 +203,7 @@ void browser_stop_or_reload(const BrowserTab& tab) {
     vuro::reactive_batch([&] {
         tab.load_error.set(std::nullopt);
         vuro::reactive_trigger_notify(tab.reload_trigger);
+        tab.load_stopped.set(false);
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
         tab.navigation_generation.bump();
     });
@@ -300,8 +304,10 @@ void browser_tab_page_kept(const BrowserTab& tab, bool shows_page) {
     // The view's own report of the ended load can equal the one it sent for
     // the page it keeps, and an equal report changes nothing here.
     vuro::reactive_batch([&] {
-        // A load the user stopped has ended already, and keeps its address.
-        const bool ended_by_itself = tab.progress.get_untracked().has_value();
+        // A load the user stopped keeps its address. The progress does not
+        // tell: a new view's first report, made before its load starts, says
+        // it is not loading, and its later ones can come after this.
+        const bool ended_by_itself = !tab.load_stopped.get_untracked();
         browser_tab_navigation_without_page(tab);
         tab.progress.set(std::nullopt);
         // The navigation cleared the title; the kept page's own is in that

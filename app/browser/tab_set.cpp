@@ -134,6 +134,7 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     tab.loaded = vuro::signal_new(!asleep);
     tab.back_to_start_page = vuro::signal_new(false);
     tab.typed_navigation = vuro::signal_new(false);
+    tab.load_stopped = vuro::signal_new(false);
     tab.zoom = vuro::signal_new(zoom);
     tab.desktop_site = vuro::signal_new(desktop);
     tab.find_shown = vuro::signal_new(false);

@@ -420,20 +420,28 @@ TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
             EXPECT_FALSE(vuro::untrack([&] { return browser_tab_can_go_forward(t); })) << kind;
         });
     }
-    // So does a tab opened for a link that turns into a download.
-    on_browser_thread([&] {
-        Browser b = browser_on("https://files.example/");
-        browser_open_link(b, selected(b), "https://files.example/report.pdf", false);
-        sync_views(b);
-        const BrowserTab t = selected(b);
-        ASSERT_EQ(t.url.get_untracked(), "https://files.example/report.pdf");
-        vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
-        report_kept_page(piece, "");
-        settle();
-        EXPECT_TRUE(t.on_start_page.get_untracked());
-        EXPECT_EQ(t.url.get_untracked(), "");
-        EXPECT_EQ(t.progress.get_untracked(), std::nullopt);
-    });
+    // So does a tab opened for a link that turns into a download, also when
+    // the new view's first report, made before its load started, says it is
+    // not loading, and its next ones come after the end of the load.
+    for (const bool idle_report_first : {false, true}) {
+        on_browser_thread([&] {
+            Browser b = browser_on("https://files.example/");
+            browser_open_link(b, selected(b), "https://files.example/report.pdf", false);
+            sync_views(b);
+            const BrowserTab t = selected(b);
+            ASSERT_EQ(t.url.get_untracked(), "https://files.example/report.pdf");
+            vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+            if (idle_report_first) {
+                t.nav_state.set(NavState{"", "", 1, false, false, false});
+                settle();
+            }
+            report_kept_page(piece, "");
+            settle();
+            EXPECT_TRUE(t.on_start_page.get_untracked()) << idle_report_first;
+            EXPECT_EQ(t.url.get_untracked(), "") << idle_report_first;
+            EXPECT_EQ(t.progress.get_untracked(), std::nullopt) << idle_report_first;
+        });
+    }
 }
 
 TEST_F(NavigationTest, APageTheViewKeepsKeepsItsTitle) {
