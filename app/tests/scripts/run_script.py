@@ -174,7 +174,9 @@ keyboard focus:
                             # flow run without one fails on this step)
 
 Under openbox, assert_presented also waits until the dialog presented has
-the keyboard, as a person waits to see it in front before pressing keys.
+the keyboard, and close_window with a window named until that window is
+off the screen and another of the program's has the keyboard, as a person waits to see which
+window is in front before pressing keys.
 
 x_click waits (up to timeout_secs, default 10) for the element to be mounted
 with a visible frame, then reads its screen position from the automation
@@ -1063,6 +1065,34 @@ def wait_dialog_focused(browser):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+def program_windows_managed(browser):
+    """The ids of the program's windows on the screen that the window
+    manager manages."""
+    return [window for window in program_window_ids(browser, "--onlyvisible") if managed_window_of(browser, window)]
+
+
+def wait_keyboard_back(browser, shown):
+    """After a window of the program's closed, until it is off the screen and
+    another window of the program's has the keyboard: the window manager
+    hands the keyboard on a moment later, and keys sent before that are
+    lost. (Without a window left, the program ends, or shows none.)"""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    pause = threading.Event()
+    while True:
+        if browser.ended():
+            return
+        left = program_windows_managed(browser)
+        if not left:
+            return
+        focused = xdotool(browser, "getwindowfocus", "-f").strip()
+        if set(shown) - set(left) and focused in left:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"the keyboard did not come back to a window of the program's within {X_DEADLINE_SECS} s "
+                          f"(windows before {shown}, now {left}; window {focused} has it)")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 class OtherWindow:
     """Another program's window on the run's X server (xlogo), mapped and
     managed; it ends with the run."""
@@ -1516,10 +1546,16 @@ def run_document(program, name, document, failures, screens=None):
                     shot = screenshot(browser, failures, f"{name}-step{number}")
                     raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")
                 continue
+            # A window closed by its name (close_window: {} closes none here).
+            closing = op == "close_window" and "window" in fields and window_manager
+            shown = program_windows_managed(browser) if closing else None
             reply = browser.ask(dict(fields, op=op))
-            if reply.get("ok") is True and op == "assert_presented" and window_manager:
+            if reply.get("ok") is True and (closing or op == "assert_presented" and window_manager):
                 try:
-                    wait_dialog_focused(browser)
+                    if op == "assert_presented":
+                        wait_dialog_focused(browser)
+                    else:
+                        wait_keyboard_back(browser, shown)
                 except Failure as failure:
                     reply = {"ok": False, "error": str(failure)}
             if reply.get("ok") is not True:
