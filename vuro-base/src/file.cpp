@@ -58,17 +58,40 @@ struct Temporary {
     int fd = -1;
 };
 
-std::expected<Temporary, std::error_code> create_temporary(const std::filesystem::path& folder,
-                                                           const std::string& name) {
+// Tries names for a temporary beside the target until `claim` takes one
+// that nobody else has.
+template <class Claim>
+std::expected<std::filesystem::path, std::error_code> claim_temporary_name(const std::filesystem::path& folder,
+                                                                           const std::string& name, Claim claim) {
     // Leave room for the suffix within the usual 255-byte name limit.
     const std::string stem = name.substr(0, 200);
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::filesystem::path candidate = folder / fmt::format(".{}.{:016x}.tmp", stem, random_word());
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return Temporary{std::move(candidate), fd};
+        if (claim(candidate)) return candidate;
         if (errno != EEXIST) return last_error();
     }
     return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+std::expected<Temporary, std::error_code> create_temporary(const std::filesystem::path& folder,
+                                                           const std::string& name) {
+    int fd = -1;
+    auto path = claim_temporary_name(folder, name, [&](const std::filesystem::path& candidate) {
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    if (!path) return propagate_error(path);
+    return Temporary{std::move(*path), fd};
+}
+
+// Gives the unnamed file a temporary name beside the target, through its
+// entry in /proc (linking a descriptor directly needs a privilege).
+std::expected<std::filesystem::path, std::error_code> name_unnamed(const std::filesystem::path& folder,
+                                                                   const std::string& name, int fd) {
+    const std::string source = fmt::format("/proc/self/fd/{}", fd);
+    return claim_temporary_name(folder, name, [&](const std::filesystem::path& candidate) {
+        return ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -101,6 +124,27 @@ std::expected<void, std::error_code> write_file_atomic(const std::filesystem::pa
         return std::unexpected(std::make_error_code(std::errc::is_a_directory));
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
+
+    // The bytes go into a file without a name, which gets one only to be
+    // renamed over the target: a process ended while it writes (a
+    // shutdown's SIGKILL) leaves no temporary behind. A file system without
+    // unnamed files, or a system without /proc, gets a named one throughout.
+    Fd unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (unnamed.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return last_error();
+    if (unnamed.get() >= 0) {
+        if (!write_all(unnamed.get(), bytes.data(), bytes.size())) return last_error();
+        if (::fsync(unnamed.get()) != 0) return last_error();
+        auto named = name_unnamed(folder, name, unnamed.get());
+        if (named || named.error() != std::errc::no_such_file_or_directory) {
+            if (!named) return propagate_error(named);
+            if (!unnamed.close() || ::rename(named->c_str(), path.c_str()) != 0) {
+                const std::error_code error(errno, std::system_category());
+                ::unlink(named->c_str());
+                return std::unexpected(error);
+            }
+            return sync_folder(folder);
+        }
+    }
 
     auto temporary = create_temporary(folder, name);
     if (!temporary) return propagate_error(temporary);

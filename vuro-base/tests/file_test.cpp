@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,6 +66,32 @@ TEST_F(AtomicWrite, FailureLeavesTargetAndNoTemporary) {
     EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(vuro::write_file_atomic(dir_ / "", std::string_view("x")));
     EXPECT_EQ(entries(), std::vector<std::string>{"engine.dat"});
+}
+
+TEST_F(AtomicWrite, AProcessEndedWhileItWritesLeavesTheOldFileAlone) {
+    // The file size limit's signal ends the writer in the middle of its
+    // bytes, as a shutdown's SIGKILL can: the old file stays, and no
+    // temporary is left beside it.
+    const fs::path target = dir_ / "preferences.store";
+    ASSERT_TRUE(vuro::write_file_atomic(target, std::string_view("old")));
+    const std::string bytes(1 << 20, 'x');
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const rlimit size_limit{4096, 4096};
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &size_limit);
+        (void)vuro::write_file_atomic(target, std::string_view(bytes));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(vuro::read_file(target).value(), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"preferences.store"});
 }
 
 TEST_F(AtomicWrite, ConcurrentWritersNeverShareATemporary) {
