@@ -283,7 +283,8 @@ bool open_section(std::string_view path) {
     return open_preferences();
 }
 
-void open_page(const SharedPreferencesState& state, std::string title, PageBuilder builder) {
+void open_page(const SharedPreferencesState& state, const PieceText& name, PageBuilder builder) {
+    std::string title = pieces::struct_piece_text_resolve(name);
     thread_settings().page_builders.borrow_mut()->insert_or_assign(title, builder);
     if (state->in_navigation) {
         state->navigation_path.update([&](NavigationPath& path) { path.push_back(std::string(kPagePrefix) + title); });
@@ -295,7 +296,12 @@ void open_page(const SharedPreferencesState& state, std::string title, PageBuild
     spec.height = 560.0;
     spec.fit_to_content = true;
     spec.owned = 1;
-    app_open_window(std::move(spec), window_content([builder] { return builder(); }));
+    // The name keeps the window's id and the builder's key; the title shown
+    // follows the language, as the page's own texts do.
+    app_open_window(std::move(spec), window_content([name = pieces::struct_piece_text_clone(name), builder] {
+                        follow_window_title([name] { return pieces::struct_piece_text_resolve_tracked(name); });
+                        return builder();
+                    }));
 }
 
 std::optional<PageBuilder> settings_page_builder(std::string_view title) {

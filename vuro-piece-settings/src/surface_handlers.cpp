@@ -13,7 +13,7 @@ void bind_settings_about_open(const Signal<NavigationPath>& path) {
 }
 
 void bind_settings_page_open(const SharedPreferencesState& state, const PieceText& name, const PageBuilder& builder) {
-    open_page(state, pieces::struct_piece_text_resolve(name), builder);
+    open_page(state, name, builder);
 }
 
 void bind_settings_copy_value(const PieceText& value) {

@@ -105,6 +105,22 @@ TEST_F(SurfaceTest, TheOpenWindowsTitleFollowsTheLanguage) {
     EXPECT_NE(titles.back().find("Paramètres"), std::string::npos) << titles.back();
 }
 
+TEST_F(SurfaceTest, ASubPageWindowsTitleFollowsTheLanguage) {
+    const SharedPreferencesState state = owned([] { return install(Preferences{}.section(section("general"))); });
+    owned([&] {
+        open_page(state, pieces::struct_piece_text_localized(piece_l10n_message_new("vuro_settings_language")),
+                  [] { return pieces::box_piece(pieces::VerticalStack<>{}); });
+    });
+    reactive_drain();
+    EXPECT_TRUE(app_window_find_by_id("vuro.settings.Language").has_value());
+    l10n_set_locale("fr");
+    reactive_drain();
+    const std::vector<std::string> titles = fake->calls_of("tk_set_window_title");
+    l10n_set_locale("en");
+    ASSERT_FALSE(titles.empty());
+    EXPECT_NE(titles.back().find("Langue"), std::string::npos) << titles.back();
+}
+
 TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
     SettingsSection first = section("first");
     first = std::move(first).row(SettingsRow{.kind = SettingsNote{}, .title = "visible note"});

@@ -56,8 +56,9 @@ bool open();
 // Shows the section named by the path's first segment ("about" opens About).
 bool open_section(std::string_view path);
 // Shows a sub-page: pushed onto the stack in navigation mode, else in a
-// window "vuro.settings." + title. A later builder of the same title wins.
-void open_page(const SharedPreferencesState& state, std::string title, PageBuilder builder);
+// window "vuro.settings." + title, the title as it reads on opening. A
+// later builder of the same title wins.
+void open_page(const SharedPreferencesState& state, const PieceText& name, PageBuilder builder);
 // The builder last stored for a sub-page title.
 std::optional<PageBuilder> settings_page_builder(std::string_view title);
 std::string section_title(const PathEntry& entry);
