@@ -34,6 +34,9 @@ struct ThreadSettings {
     RefCell<SharedPreferencesState> installed;
     std::optional<std::string> startup_locale;
     RefCell<std::map<std::string, PageBuilder, std::less<>>> page_builders;
+    // A page window's id by the title it shows now, which may be a language
+    // other than the one its id was made in.
+    RefCell<std::map<std::string, std::string, std::less<>>> page_window_ids;
     bool preferences_applied = false;
     std::optional<OwnerKey> preference_effects;  // a child of the root owner
 };
@@ -250,6 +253,7 @@ void settings_forget_thread_state() {
     settings.installed.replace(nullptr);
     pieces::nav_settings_pages_install(std::nullopt);
     settings.page_builders.borrow_mut()->clear();
+    settings.page_window_ids.borrow_mut()->clear();
     settings.startup_locale.reset();
     settings.preferences_applied = false;
     if (settings.preference_effects) reactive_owner_dispose(*std::exchange(settings.preference_effects, std::nullopt));
@@ -290,16 +294,28 @@ void open_page(const SharedPreferencesState& state, const PieceText& name, PageB
         state->navigation_path.update([&](NavigationPath& path) { path.push_back(std::string(kPagePrefix) + title); });
         return;
     }
+    std::string id = std::string(kSubPageWindowPrefix) + title;
+    {
+        const auto ids = thread_settings().page_window_ids.borrow();
+        if (const auto found = ids->find(title); found != ids->end()) id = found->second;
+    }
     WindowSpec spec = default_window(title);
-    spec.id = std::string(kSubPageWindowPrefix) + title;
+    spec.id = id;
     spec.width = 480.0;
     spec.height = 560.0;
     spec.fit_to_content = true;
     spec.owned = 1;
-    // The name keeps the window's id and the builder's key; the title shown
-    // follows the language, as the page's own texts do.
-    app_open_window(std::move(spec), window_content([name = pieces::struct_piece_text_clone(name), builder] {
-                        follow_window_title([name] { return pieces::struct_piece_text_resolve_tracked(name); });
+    // The title shown follows the language, as the page's own texts do, and
+    // the page opened again under its new title comes back to this window.
+    app_open_window(std::move(spec),
+                    window_content([name = pieces::struct_piece_text_clone(name), builder, id = std::move(id)] {
+                        const NodeId root = app_current_root();
+                        effect_apply_on_change_new<std::string>(
+                            [name] { return pieces::struct_piece_text_resolve_tracked(name); },
+                            [root, id](const std::string& text) {
+                                app_window_set_title(root, text);
+                                thread_settings().page_window_ids.borrow_mut()->insert_or_assign(text, id);
+                            });
                         return builder();
                     }));
 }

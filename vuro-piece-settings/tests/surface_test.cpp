@@ -105,20 +105,28 @@ TEST_F(SurfaceTest, TheOpenWindowsTitleFollowsTheLanguage) {
     EXPECT_NE(titles.back().find("Paramètres"), std::string::npos) << titles.back();
 }
 
-TEST_F(SurfaceTest, ASubPageWindowsTitleFollowsTheLanguage) {
+TEST_F(SurfaceTest, ASubPageWindowFollowsTheLanguageAndIsTheOneOpenedUnderItsNewTitle) {
     const SharedPreferencesState state = owned([] { return install(Preferences{}.section(section("general"))); });
-    owned([&] {
-        open_page(state, pieces::struct_piece_text_localized(piece_l10n_message_new("vuro_settings_language")),
-                  [] { return pieces::box_piece(pieces::VerticalStack<>{}); });
-    });
-    reactive_drain();
-    EXPECT_TRUE(app_window_find_by_id("vuro.settings.Language").has_value());
+    const auto open_language_page = [&] {
+        owned([&] {
+            open_page(state, pieces::struct_piece_text_localized(piece_l10n_message_new("vuro_settings_language")),
+                      [] { return pieces::box_piece(pieces::VerticalStack<>{}); });
+        });
+        reactive_drain();
+    };
+    open_language_page();
+    const auto window = app_window_find_by_id("vuro.settings.Language");
+    ASSERT_TRUE(window.has_value());
     l10n_set_locale("fr");
     reactive_drain();
     const std::vector<std::string> titles = fake->calls_of("tk_set_window_title");
+    open_language_page();
+    const bool second_window = app_window_find_by_id("vuro.settings.Langue").has_value();
     l10n_set_locale("en");
     ASSERT_FALSE(titles.empty());
     EXPECT_NE(titles.back().find("Langue"), std::string::npos) << titles.back();
+    EXPECT_FALSE(second_window) << "the page opened again from its card in French shows in its open window";
+    EXPECT_EQ(app_window_find_by_id("vuro.settings.Language"), window);
 }
 
 TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
