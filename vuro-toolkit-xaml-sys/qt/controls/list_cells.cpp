@@ -23,12 +23,22 @@ bool CellContainer::set_selected(bool selected) {
 
 void CellContainer::paintEvent(QPaintEvent*) {
     if (!property(selected_property).toBool()) return;
-    // The accent under the row's own text: lightened where that text is
-    // dark, darkened where it is light (the dark theme), so it stays readable.
+    // The accent under the row's own texts: darkened where they are light
+    // (the dark theme); where they are dark, a tint of it on the list's
+    // background, pale enough for a grey secondary line to stay readable.
     const QColor accent = palette().color(QPalette::Highlight);
     const bool light_text = palette().color(QPalette::WindowText).lightness() > 128;
     QPainter painter(this);
-    painter.fillRect(rect(), light_text ? accent.darker(250) : accent.lighter(170));
+    if (light_text) {
+        painter.fillRect(rect(), accent.darker(250));
+        return;
+    }
+    constexpr double kTint = 0.2;
+    const QColor base = palette().color(QPalette::Base);
+    const auto mix = [&](double under, double over) { return under + (over - under) * kTint; };
+    painter.fillRect(rect(), QColor::fromRgbF(static_cast<float>(mix(base.redF(), accent.redF())),
+                                              static_cast<float>(mix(base.greenF(), accent.greenF())),
+                                              static_cast<float>(mix(base.blueF(), accent.blueF()))));
 }
 
 ListCell* ListCellPool::showing(std::int32_t row) {

@@ -3,6 +3,8 @@
 // selection reports nothing, reveals scroll rows into place, below a
 // pinned header, until measured rows stop moving them, and a screen reader
 // reads the realised rows as named list items.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -217,26 +219,51 @@ TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     drop_bound_list(list);
 }
 
-// A selected row's text, drawn in its theme's text colour, stays readable:
-// on the dark theme the selection was the accent lightened to near white,
-// under white titles.
+double relative_luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = relative_luminance(a);
+    const double lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A selected row's texts, drawn in their theme's colours, stay readable, the
+// secondary line (a history row's address) too: on the dark theme the
+// selection was the accent lightened to near white, under white titles, and
+// on the light theme a strong blue that left the grey address at a contrast
+// of 2.4.
 TEST_F(List, TheSelectionStaysUnderReadableTextInBothThemes) {
     VuroXamlHandle list = bound_list(20, [](std::int32_t) { return 20.0; });
     vuro_winui_list_frame(list, 100, 100);
     vuro_winui_list_reload(list, 3);
     const std::int32_t rows[] = {1};
     vuro_winui_list_select(list, rows, 1);
-    const std::pair<QColor, QColor> themes[] = {{QColor(0x1B, 0x1B, 0x1B), QColor(0x00, 0x5F, 0xB8)},
-                                                {QColor(0xFF, 0xFF, 0xFF), QColor(0x60, 0xCD, 0xFF)}};
-    for (const auto& [text, accent] : themes) {
+    struct Theme {
+        QColor text, secondary, base, accent;
+    };
+    const Theme themes[] = {
+        {QColor(0x1B, 0x1B, 0x1B), QColor(0x5D, 0x5D, 0x5D), QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x5F, 0xB8)},
+        {QColor(0xFF, 0xFF, 0xFF), QColor(0xC8, 0xC8, 0xC8), QColor(0x2D, 0x2D, 0x2D), QColor(0x60, 0xCD, 0xFF)}};
+    for (const Theme& theme : themes) {
         QPalette colors;
-        colors.setColor(QPalette::WindowText, text);
-        colors.setColor(QPalette::Highlight, accent);
+        colors.setColor(QPalette::WindowText, theme.text);
+        colors.setColor(QPalette::PlaceholderText, theme.secondary);
+        colors.setColor(QPalette::Base, theme.base);
+        colors.setColor(QPalette::Highlight, theme.accent);
         qt::widget_of(list)->setPalette(colors);
         const auto span = row_span(list, 1);
         ASSERT_TRUE(span);
         const QColor fill = qt::widget_of(list)->grab().toImage().pixelColor(50, (span->first + span->second) / 2);
-        EXPECT_GT(std::abs(fill.lightness() - text.lightness()), 100) << text.name().toStdString();
+        const std::string name = theme.text.name().toStdString() + " on " + fill.name().toStdString();
+        EXPECT_GT(std::abs(fill.lightness() - theme.text.lightness()), 100) << name;
+        EXPECT_GE(contrast(fill, theme.text), 4.5) << name;
+        EXPECT_GE(contrast(fill, theme.secondary), 4.5) << name;
+        EXPECT_NE(fill, theme.base) << name;
     }
     drop_bound_list(list);
 }
