@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "canvas_widget.hpp"
@@ -100,20 +102,76 @@ protected:
 // Marks the layer's scroll viewers among Qt's scroll areas.
 constexpr char viewer_property[] = "vuro_scroll_viewer";
 
+template <class F>
+void for_each_viewer_around(QWidget* widget, F&& visit) {
+    for (QWidget* inner = widget; !inner->isWindow();) {
+        QWidget* around = inner->parentWidget();
+        if (around == nullptr) return;
+        auto* viewer = qobject_cast<QScrollArea*>(around);
+        if (viewer != nullptr && viewer->property(viewer_property).toBool()) visit(*viewer);
+        inner = around;
+    }
+}
+
+// Whether the column shows the widget from top to bottom (or, taller than
+// the view, some of it).
+bool shown_in(const QScrollArea& viewer, const QWidget& widget) {
+    const int height = viewer.viewport()->height();
+    const int top = widget.mapTo(viewer.viewport(), QPoint(0, 0)).y();
+    const int bottom = top + widget.height();
+    return widget.height() > height ? top < height && bottom > 0 : top >= 0 && bottom <= height;
+}
+
+// The control with the keyboard that a viewer shows, kept in view while the
+// content around it changes: a row added above a field pushed the field, and
+// the message under it, out of the view while the user was typing there.
+// Scrolled away by the user, it is left where the user put it.
+class FocusKeeper final : public QObject {
+public:
+    explicit FocusKeeper(QScrollArea* viewer) : QObject(viewer), viewer_(viewer) {
+        QObject::connect(viewer->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { note(); });
+    }
+
+    void note() {
+        QWidget* focus = QApplication::focusWidget();
+        kept_ = focus != nullptr && viewer_->widget() != nullptr && viewer_->widget()->isAncestorOf(focus) &&
+                        shown_in(*viewer_, *focus)
+                    ? focus
+                    : nullptr;
+    }
+
+protected:
+    // Told after the layout pass that resized the content, when its
+    // controls are all in their new places.
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Resize && target == viewer_->widget() && kept_ != nullptr)
+            QTimer::singleShot(0, this, [this] { keep(); });
+        return false;
+    }
+
+private:
+    void keep() {
+        if (kept_ == nullptr || kept_ != QApplication::focusWidget()) return;
+        if (!shown_in(*viewer_, *kept_)) viewer_->ensureWidgetVisible(kept_);
+    }
+
+    QScrollArea* viewer_;
+    QPointer<QWidget> kept_;
+};
+
 // As the platform's scroll viewer, every viewer around a control that takes
 // the keyboard brings it into view. Qt's scroll area does so only when Tab
 // moves within it, so a control reached from outside it (Tab from a section
 // list, Shift+Tab from below) stayed scrolled away. A click leaves the view
 // as it is: it would move the control from under the pointer.
 void reveal_focused(QWidget* now) {
-    if (now == nullptr || QGuiApplication::mouseButtons() != Qt::NoButton) return;
-    for (QWidget* inner = now; !inner->isWindow();) {
-        QWidget* around = inner->parentWidget();
-        if (around == nullptr) return;
-        auto* viewer = qobject_cast<QScrollArea*>(around);
-        if (viewer != nullptr && viewer->property(viewer_property).toBool()) viewer->ensureWidgetVisible(now);
-        inner = around;
-    }
+    if (now == nullptr) return;
+    const bool by_keyboard = QGuiApplication::mouseButtons() == Qt::NoButton;
+    for_each_viewer_around(now, [&](QScrollArea& viewer) {
+        if (by_keyboard) viewer.ensureWidgetVisible(now);
+        for (QObject* child : viewer.children())
+            if (auto* keeper = dynamic_cast<FocusKeeper*>(child)) keeper->note();
+    });
 }
 
 void install_focus_reveal() {
@@ -140,6 +198,7 @@ QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
     viewer->setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     content = new CanvasWidget();
     viewer->setWidget(content);
+    if (!horizontal) content->installEventFilter(new FocusKeeper(viewer));
     if (!horizontal) {
         // A column never scrolls sideways, as the platform's viewer with that
         // scrolling disabled: Qt would shift it to give a focused control at

@@ -493,6 +493,38 @@ TEST_F(Windows, AControlReachedFromOutsideItsScrollViewerIsBroughtIntoView) {
         vuro_xaml_destroy(handle);
 }
 
+// A control with the keyboard stays in view while the content around it
+// grows: adding a filter list, whose row lands above the address field,
+// pushed the field that kept the keyboard, and the message under it, out of
+// the view. Scrolled away by the user, it stays where the user put it.
+TEST_F(Windows, AControlWithTheKeyboardStaysInViewWhileTheContentAboveItGrows) {
+    auto [root, above, above_handle, content, scroll] = button_above_column(open_window(200, 200), "Above");
+    QPushButton* field = nullptr;
+    VuroXamlHandle field_handle = xaml_test::add_button(content, "Field", 10, field);
+    auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    QScrollBar* bar = viewer->verticalScrollBar();
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(above));
+    QTest::keyClick(above->window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    ASSERT_EQ(bar->value(), 0);
+
+    // A row of 120 added above it.
+    vuro_xaml_set_size(content, 200, 1120);
+    vuro_xaml_set_frame(field_handle, 0, 130, 200, 30);
+    ASSERT_TRUE(pump_until([&] { return bar->value() > 0; }));
+    const int top = field->mapTo(viewer->viewport(), QPoint(0, 0)).y();
+    EXPECT_TRUE(top >= 0 && top + field->height() <= viewer->viewport()->height())
+        << top << " in " << viewer->viewport()->height();
+
+    vuro_xaml_scroll_to(scroll, 700, 40, 0);
+    const int scrolled = bar->value();
+    vuro_xaml_set_size(content, 200, 1240);
+    vuro_xaml_set_frame(field_handle, 0, 300, 200, 30);
+    pump_pending();
+    EXPECT_EQ(bar->value(), scrolled) << "scrolled away, the field is left there";
+    for (VuroXamlHandle handle : {field_handle, content, scroll, above_handle, root}) vuro_xaml_destroy(handle);
+}
+
 // A column never scrolls sideways, as the platform's viewer with its
 // sideways scrolling disabled: a control at its right edge that took the
 // keyboard moved the whole page sideways by the scroll bar's width.
