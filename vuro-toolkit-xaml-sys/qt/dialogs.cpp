@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "accessibility.hpp"
 #include "common/contain.hpp"
 #include "common/presentation_answers.hpp"
 #include "controls/control_support.hpp"
@@ -78,6 +79,10 @@ QVBoxLayout* dialog_body(QDialog* dialog, const char* title, const char* message
     }
     if (message != nullptr && message[0] != '\0') layout->addWidget(body_label(dialog, message));
     dialog->setMinimumWidth(320);
+    // A reader enters at the first control and hears the dialog's name and
+    // description alone: the message describes it, so a page's question is
+    // heard beside its host, and a dialog without a title goes by it.
+    set_accessible_dialog(dialog);
     return layout;
 }
 

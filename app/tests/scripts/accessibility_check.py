@@ -66,11 +66,11 @@ must show:
 - the find bar's field named "Find on page", its count read as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
-  keyboard, as a dialog holding its message with OK alone focused, the
-  find field focused again once it closes; the bookmark button, pressed
-  through the Action interface, named "Remove Bookmark" after it was "Add
-  Bookmark"; a secure page's lock beside the address named "Secure
-  connection";
+  keyboard, as a dialog holding its message and described by it with OK
+  alone focused, the find field focused again once it closes; the bookmark
+  button, pressed through the Action interface, named "Remove Bookmark"
+  after it was "Add Bookmark"; a secure page's lock beside the address
+  named "Secure connection";
 - the About window by its title, the program's name as a heading, its links
   as links by their names, the keyboard on the first;
 - the library's Bookmarks as a dialog of that name holding a list of that
@@ -1276,22 +1276,27 @@ def check_find_and_bookmark(reader, browser, address):
 
 def check_alert_over_find_bar(reader, browser):
     """A page's alert, opened while the find bar has the keyboard, reads as a
-    dialog holding its message with its OK button alone focused; closed, it
-    gives the keyboard back to the find field."""
+    dialog holding its message and described by it, so a reader entering it
+    at its OK button, alone focused, hears the message; closed, it gives the
+    keyboard back to the find field."""
     message = "Low tide at noon"
     reply = browser.ask({"op": "web_eval", "id": "page:2", "script": "setTimeout(() => alert('%s'), 0); 'asked'"
                          % message, "text": "asked"})
     if reply.get("ok") is not True:
         raise Failure(f"the page did not ask for its alert: {reply}")
-    seen = []
+    seen, dialogs = [], []
 
     def alert():
         seen[:] = focused_controls(reader)
-        return seen == ["OK"] and [d for d in reader.with_role(reader.at.ROLE_DIALOG)
-                                   if any(n.name == message for n in reader.with_role(reader.at.ROLE_LABEL, d))]
-    wait_until(f"a dialog holding {message!r} with its OK button alone focused", alert,
-               shows=lambda: f"focused: {seen}")
-    x_step(browser, "x_key", {"keys": "Escape"})
+        dialogs[:] = [(d, d.name, d.description) for d in reader.with_role(reader.at.ROLE_DIALOG)]
+        return seen == ["OK"] and [d for d, _, told in dialogs if told == message and any(
+            n.name == message for n in reader.with_role(reader.at.ROLE_LABEL, d))]
+    try:
+        wait_until(f"a dialog holding and described by {message!r} with its OK button alone focused", alert,
+                   shows=lambda: f"focused: {seen}; dialogs (name, description): {[d[1:] for d in dialogs]}")
+    finally:
+        # Left open, the alert would keep the window's keyboard from every check after.
+        x_step(browser, "x_key", {"keys": "Escape"})
     try:
         wait_until("the find field alone focused once the alert closed",
                    lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Find on page"])

@@ -130,6 +130,41 @@ TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
     vuro_xaml_dismiss(6);
 }
 
+// A reader enters a dialog at its first control, a button or the prompt's
+// field, and hears the dialog's name and description: the message is that
+// description, or a page's question would go unheard behind its host.
+TEST_F(Presenting, ADialogIsNamedByItsTitleAndDescribedByItsMessage) {
+    VuroXamlWindow* main = open_window();
+    struct Case {
+        bool prompt;
+        const char* title;
+        const char* message;
+        QString name;
+        QString description;
+    };
+    const Case cases[] = {
+        {false, "example.org", "Leave this page?", "example.org", "Leave this page?"},
+        {false, "", "Reset?", "Reset?", ""},
+        {false, "Download “tide-table.txt”?", "", "Download “tide-table.txt”?", ""},
+        {true, "example.org", "Your name?", "example.org", "Your name?"},
+    };
+    std::uint64_t request = 30;
+    for (const Case& c : cases) {
+        ++request;
+        if (c.prompt)
+            vuro_xaml_present_prompt(request, c.title, c.message, "", "", "OK", "Cancel", main);
+        else
+            vuro_xaml_present_dialog(request, c.title, c.message, "Cancel\x1FOK", "1,0", main);
+        QDialog* dialog = shown(request);
+        ASSERT_NE(dialog, nullptr);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(dialog);
+        EXPECT_EQ(read->role(), QAccessible::Dialog) << c.message;
+        EXPECT_EQ(read->text(QAccessible::Name), c.name) << c.message;
+        EXPECT_EQ(read->text(QAccessible::Description), c.description) << c.message;
+        vuro_xaml_dismiss(request);
+    }
+}
+
 // Enter presses the button that has the keyboard, also after Tab moved it,
 // so what the focus shows is what Enter does.
 TEST_F(Presenting, EnterPressesTheButtonWithTheKeyboard) {
