@@ -89,6 +89,9 @@ struct NewsCatcher {
     bool part_told = false;   // Qt told of a part itself (an item view of its current row)
     std::uint64_t round = 0;  // while news is awaited, which change's
     QPointer<QWidget> hushed;
+    // Widgets that handed the keyboard straight on as they took it: Qt
+    // tells of each after the one it went to, until the loop turns.
+    std::vector<QPointer<QWidget>> passed_on;
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -130,6 +133,10 @@ void catch_focus_news(QAccessibleEvent* event) {
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     QObject* about = event->object();
     if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
+    if (about != nullptr && std::erase_if(catcher.passed_on, [about](const QPointer<QWidget>& widget) {
+                                return widget.data() == about && !widget->hasFocus();
+                            }) > 0)
+        return;
     if (catcher.taker.isNull() || about != catcher.taker) return pass_news_on(event);
     if (event->child() >= 0) {
         catcher.part_told = true;
@@ -237,6 +244,17 @@ FocusNewsWithKeyboardOnly::~FocusNewsWithKeyboardOnly() {
     if (!hushing_) return;
     news_catcher().hushed = outer_;
     release_news_catcher();
+}
+
+void hush_news_of_passing_on(QWidget* widget) {
+    if (!QAccessible::isActive()) return;
+    use_news_catcher();
+    news_catcher().passed_on.emplace_back(widget);
+    QTimer::singleShot(0, qApp, [widget = QPointer<QWidget>(widget)] {
+        std::erase_if(news_catcher().passed_on,
+                      [&](const QPointer<QWidget>& kept) { return kept.isNull() || kept == widget; });
+        release_news_catcher();
+    });
 }
 
 void follow_content_replacement(QWidget* widget) {

@@ -43,6 +43,11 @@ private:
     bool hushing_ = false;
 };
 
+// The widget, taking the keyboard, hands it straight on (a drawing that
+// takes no keys, passed over by Tab): Qt's news of it, which comes after
+// that of the widget it went to, does not reach a reader.
+void hush_news_of_passing_on(QWidget* widget);
+
 // The widget's content may be replaced while it holds the keyboard (a page
 // loaded anew): a reader is then told that the new content's focused part
 // took it, where it would be left on a part that is gone.

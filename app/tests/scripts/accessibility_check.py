@@ -24,11 +24,12 @@ must show:
   "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, the first a reader hears take the keyboard, and Tab moving to its
-  Done button, then to the first card and then to that card's Close Tab
-  button, each close button described by its card's title; while it is
-  shown, nothing behind it reading as showing (the toolbar, the address
-  field, the tab strip), with events that tell a reader so, and all of it
-  showing again once it closes;
+  Done button, then to the first card, to that card's Close Tab button and
+  on to the next card, with nothing nameless heard between, each close
+  button described by its card's title; while it is shown, nothing behind
+  it reading as showing (the toolbar, the address field, the tab strip),
+  with events that tell a reader so, and all of it showing again once it
+  closes;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item, with an event that tells a reader so; each
   row's Fill In button telling the suggestion's text in its description;
@@ -117,7 +118,8 @@ must show:
   layer's test program that announces from its window is run here, on the
   same display and bus, for its announcements to be heard; so are its tests
   of what a reader hears take the keyboard (the window's focus sink parking
-  it, heard as nothing; a section list, heard as its row).
+  it, heard as nothing; a section list, heard as its row; Tab past a
+  drawing that takes no keys, heard only where it lands).
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -699,13 +701,26 @@ def check_overview(reader, browser, showing_news):
         faults.append(f"as the overview opened, a reader heard the keyboard go to {first}")
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == ["Done"])
-    # The cards are reached too, each before its close button; every close
-    # button reads "Close Tab", and its description tells whose.
-    x_step(browser, "x_key", {"keys": "Tab"})
-    wait_until("the first card alone focused after Tab", lambda: focused_controls(reader) == ["Alpha page"])
-    x_step(browser, "x_key", {"keys": "Tab"})
-    wait_until("the first card's close button alone focused after Tab",
-               lambda: focused_controls(reader) == ["Close Tab"])
+    # The cards are reached too, each before its close button and on to the
+    # next card, with nothing nameless heard on the way (what is drawn over
+    # a preview); every close button reads "Close Tab", and its description
+    # tells whose.
+    passing, passed = reader.listen("object:state-changed:focused"), []
+    try:
+        passing.drain()
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the first card alone focused after Tab", lambda: focused_controls(reader) == ["Alpha page"])
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the first card's close button alone focused after Tab",
+                   lambda: focused_controls(reader) == ["Close Tab"])
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the second card heard taking the keyboard after Tab from the first's close button",
+                   lambda: passed.extend((role, name) for role, name, _ in focus_heard(passing))
+                   or ("page tab", "Beta page") in passed, shows=lambda: f"heard {passed}")
+    finally:
+        passing.stop()
+    if passed != [("page tab", "Alpha page"), ("push button", "Close Tab"), ("page tab", "Beta page")]:
+        faults.append(f"Tab from the first card over its close button to the next was heard on {passed}")
     closes = [[(n.name, n.description) for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, card)] for card in cards]
     if closes != [[("Close Tab", card.name)] for card in cards]:
         raise Failure(f"the cards' close buttons are not described by their cards' titles: {closes}")
@@ -1661,7 +1676,7 @@ def check_more_menu(reader, browser):
 # interrupts the reader, assertive; 1 waits for a pause, polite), and the
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*")
-LAYER_READER_TEST_COUNT = 3
+LAYER_READER_TEST_COUNT = 4
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

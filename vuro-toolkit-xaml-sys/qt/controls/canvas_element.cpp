@@ -11,6 +11,7 @@
 #include "canvas_script.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "focus_news.hpp"
 #include "key_filter.hpp"
 #include "text.hpp"
 #include "vuro/xaml/canvas.h"
@@ -122,6 +123,7 @@ protected:
         static int passing = 0;
         if (passing > kMaxPasses) return;
         ++passing;
+        hush_news_of_passing_on(this);
         focusNextPrevChild(event->reason() == Qt::TabFocusReason);
         --passing;
     }

@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include "elements.hpp"
 #include "host_window.hpp"
 #include "support.hpp"
+#include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/navigation.h"
 
@@ -99,6 +102,37 @@ TEST_F(FocusNewsTest, TheFocusSinkTakesTheKeyboardUnheard) {
     EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{});
     vuro_xaml_destroy(field);
     vuro_xaml_destroy(root);
+}
+
+std::int32_t takes_no_keys(VuroCtx) { return 0; }
+void ignore_canvas(VuroCtx, const char*, const char*, std::int32_t) {}
+
+// Tab past a drawing that takes no keys (the outline over a tab card's
+// preview) is heard on the control it lands on alone: a reader heard a
+// nameless filler take the keyboard between a card's Close Tab and the
+// next card.
+TEST_F(FocusNewsTest, TabPastADrawingIsHeardOnlyWhereItLands) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    QPushButton* first = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(root, "First", 0, first);
+    VuroXamlHandle drawing = vuro_xaml_canvas_new(1, &takes_no_keys, &takes_no_keys, &ignore_canvas);
+    vuro_xaml_add_child(root, drawing);
+    vuro_xaml_set_frame(drawing, 0, 40, 200, 30);
+    QPushButton* last = nullptr;
+    VuroXamlHandle last_handle = xaml_test::add_button(root, "Last", 80, last);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
+    for (const bool forward : {true, false}) {
+        FocusHeard news;
+        QTest::keyClick(first->window()->windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QPushButton* lands = forward ? last : first;
+        ASSERT_TRUE(pump_until([&] { return lands->hasFocus(); }));
+        pump_pending();
+        EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::Button, lands->text().toStdString()}}))
+            << (forward ? "Tab" : "Shift+Tab");
+    }
+    for (VuroXamlHandle handle : {last_handle, drawing, first_handle, root}) vuro_xaml_destroy(handle);
 }
 
 // A section list taking the keyboard, by Tab or with its window as it
