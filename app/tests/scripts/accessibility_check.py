@@ -123,7 +123,12 @@ must show:
 
 Every wait has a deadline; the run fails with what it saw.
 
+With --language, the program runs in that language (a catalog's code,
+such as de or ar) and only the checks that go by the catalogs' texts run:
+the address field, the tab overview, and a page's alert over the find bar.
+
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
+       accessibility_check.py PATH_TO_PELLIX --language CODE
 """
 
 import os
@@ -137,6 +142,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 from run_script import Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
 
 DEADLINE_SECS = 20
@@ -154,6 +160,37 @@ PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta pag
                         '<a id="notes" href="/notes.bin">Notes</a>',
          "/tides.bin": {"html": "tide " * 400, "attachment": "tides.bin", "held": DOWNLOAD_HELD},
          "/notes.bin": {"html": "notes", "attachment": "notes.bin"}}
+
+
+# The language the program runs in; its names are read from the catalogs.
+LANGUAGE = "en"
+CATALOGS = (os.path.join(SOURCE_ROOT, "app", "catalog"), os.path.join(SOURCE_ROOT, "vuro-localization", "catalog"))
+
+
+def catalog_texts(language):
+    """The one-line texts, by key, of the framework's catalog and the
+    browser's over it, in that language over English (the browser's
+    catalog gives the framework's texts in the languages the framework's
+    lacks)."""
+    texts = {}
+    for folder in reversed(CATALOGS):
+        for code in dict.fromkeys(("en", language.split("-")[0], language)):
+            path = os.path.join(folder, code + ".ftl")
+            if not os.path.exists(path):
+                continue
+            with open(path, encoding="utf-8") as catalog:
+                for line in catalog:
+                    key, equals, text = line.partition(" = ")
+                    if equals and re.fullmatch(r"[a-z0-9_]+", key):
+                        texts[key] = text.rstrip("\n")
+    return texts
+
+
+def say(key):
+    """The text the program shows for a catalog key in the run's language."""
+    if not hasattr(say, "texts"):
+        say.texts = catalog_texts(LANGUAGE)
+    return say.texts[key]
 
 
 def went_away(error):
@@ -339,10 +376,9 @@ def check_texts(reader):
 
 
 def check_address_field(reader):
-    fields = reader.named(reader.at.ROLE_TEXT, "Address Bar")
-    if not fields:
+    if not address_field(reader):
         texts = reader.describe(reader.with_role(reader.at.ROLE_TEXT))
-        raise Failure(f"no text field named 'Address Bar'; text fields: {texts}")
+        raise Failure(f"no text field named {say('settings_address_bar')!r}; text fields: {texts}")
 
 
 def check_windows(reader):
@@ -605,7 +641,7 @@ def index_path(node):
 
 def address_field(reader):
     """The showing address field, or None."""
-    fields = reader.named(reader.at.ROLE_TEXT, "Address Bar")
+    fields = reader.named(reader.at.ROLE_TEXT, say("settings_address_bar"))
     return fields[0] if fields else None
 
 
@@ -688,19 +724,20 @@ def check_overview(reader, browser, showing_news):
                              lambda: heard.extend(showing_news.drain()) or heard_around(reader, heard, address, False)))
     # The overview holds the keyboard: a screen reader hears its first
     # control focused, and Tab reaches its Done button, not the bars behind.
-    wait_until("the overview's New Tab button alone focused", lambda: focused_controls(reader) == ["New Tab"])
+    new_tab, done, close_tab = say("new_tab"), say("done"), say("close_tab")
+    wait_until("the overview's New Tab button alone focused", lambda: focused_controls(reader) == [new_tab])
     # ... and hears it first: the overview itself, nameless, never takes the keyboard on the way.
     first = []
     try:
         wait_until("a reader told that New Tab took the keyboard", lambda: first.extend(
             (e.source.getRoleName(), e.source.name) for e in taken.drain() if e.detail1 == 1 and e.source is not None)
-            or ("push button", "New Tab") in first)
+            or ("push button", new_tab) in first)
     finally:
         taken.stop()
-    if first[0] != ("push button", "New Tab"):
+    if first[0] != ("push button", new_tab):
         faults.append(f"as the overview opened, a reader heard the keyboard go to {first}")
     x_step(browser, "x_key", {"keys": "Tab"})
-    wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == ["Done"])
+    wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == [done])
     # The cards are reached too, each before its close button and on to the
     # next card, with nothing nameless heard on the way (what is drawn over
     # a preview); every close button reads "Close Tab", and its description
@@ -712,17 +749,17 @@ def check_overview(reader, browser, showing_news):
         wait_until("the first card alone focused after Tab", lambda: focused_controls(reader) == ["Alpha page"])
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the first card's close button alone focused after Tab",
-                   lambda: focused_controls(reader) == ["Close Tab"])
+                   lambda: focused_controls(reader) == [close_tab])
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the second card heard taking the keyboard after Tab from the first's close button",
                    lambda: passed.extend((role, name) for role, name, _ in focus_heard(passing))
                    or ("page tab", "Beta page") in passed, shows=lambda: f"heard {passed}")
     finally:
         passing.stop()
-    if passed != [("page tab", "Alpha page"), ("push button", "Close Tab"), ("page tab", "Beta page")]:
+    if passed != [("page tab", "Alpha page"), ("push button", close_tab), ("page tab", "Beta page")]:
         faults.append(f"Tab from the first card over its close button to the next was heard on {passed}")
     closes = [[(n.name, n.description) for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, card)] for card in cards]
-    if closes != [[("Close Tab", card.name)] for card in cards]:
+    if closes != [[(close_tab, card.name)] for card in cards]:
         raise Failure(f"the cards' close buttons are not described by their cards' titles: {closes}")
     names = [n.name for n in cards]
     selected = [n.name for n in cards if reader.selected(n)]
@@ -1304,7 +1341,7 @@ def check_alert_over_find_bar(reader, browser):
     def alert():
         seen[:] = focused_controls(reader)
         dialogs[:] = [(d, d.name, d.description) for d in reader.with_role(reader.at.ROLE_DIALOG)]
-        return seen == ["OK"] and [d for d, _, told in dialogs if told == message and any(
+        return seen == [say("vuro_ok")] and [d for d, _, told in dialogs if told == message and any(
             n.name == message for n in reader.with_role(reader.at.ROLE_LABEL, d))]
     try:
         wait_until(f"a dialog holding and described by {message!r} with its OK button alone focused", alert,
@@ -1314,7 +1351,7 @@ def check_alert_over_find_bar(reader, browser):
         x_step(browser, "x_key", {"keys": "Escape"})
     try:
         wait_until("the find field alone focused once the alert closed",
-                   lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Find on page"])
+                   lambda: seen.append(focused_controls(reader)) or seen[-1] == [say("find_placeholder")])
     except Failure as failure:
         raise Failure(f"{failure}; focused: {seen[-1]}")
 
@@ -1704,7 +1741,28 @@ def check_announcements(reader, layer_tests):
         heard.stop()
 
 
-def run(program, layer_tests=None):
+def language_checks(reader, browser, showing_news):
+    """The checks that go by the catalogs' texts, for a run in another
+    language: the address field, the tab overview and a page's alert over
+    the find bar."""
+    def first_tab():
+        x_step(browser, "x_key", {"keys": "ctrl+1"})
+        wait_until("the first tab selected", lambda: selected_tab_names(reader) == ["Alpha page"])
+
+    def alert_over_find_bar():
+        run_steps(browser, "the find bar did not open", ({"op": "menu", "id": "menu_find"},
+                                                         {"op": "wait_for", "id": "find_field"}))
+        try:
+            check_alert_over_find_bar(reader, browser)
+        finally:
+            browser.ask({"op": "tap", "id": "find_done"})
+    return (lambda: check_address_field(reader), first_tab, lambda: check_overview(reader, browser, showing_news),
+            alert_over_find_bar)
+
+
+def run(program, layer_tests=None, language=None):
+    global LANGUAGE
+    LANGUAGE = language or "en"
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
     pages = Pages(PAGES)
     bus = x_server = browser = None
@@ -1720,8 +1778,10 @@ def run(program, layer_tests=None):
             import pyatspi
         except ImportError as error:
             raise Failure(f"needs python3-pyatspi ({error}); scripts/setup installs it")
-        browser = Browser(program, home, True, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                                                "DBUS_SESSION_BUS_ADDRESS": bus.address}, x_server.display)
+        settings = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        if language:
+            settings["VURO_LOCALE"] = language
+        browser = Browser(program, home, True, settings, x_server.display)
         browser.start()
         reader = Reader(pyatspi, browser.process.pid)
         # Qt sends state changes only once it has heard that a reader
@@ -1743,32 +1803,34 @@ def run(program, layer_tests=None):
             {"op": "wait_for", "id": "tab:3"}))
         # Each check runs whatever the one before found, so a run lists every fault.
         faults = []
-        for check in (lambda: check_address_field(reader),
-                      lambda: check_windows(reader),
-                      lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
-                      lambda: check_start_tiles(reader, browser),
-                      lambda: check_texts(reader),
-                      lambda: check_tab_strip(reader, browser),
-                      lambda: check_page_content(reader),
-                      lambda: check_page_keyboard(reader, browser),
-                      lambda: check_overview(reader, browser, showing_news),
-                      lambda: check_suggestions(reader, browser),
-                      lambda: check_history(reader, browser),
-                      lambda: check_settings(reader, browser),
-                      lambda: check_filter_lists(reader, browser),
-                      lambda: check_about(reader, browser),
-                      lambda: check_find_and_bookmark(reader, browser, pages.address),
-                      lambda: check_bookmarks(reader, browser, pages.address),
-                      lambda: check_sign_in(reader, browser, pages.address),
-                      lambda: check_progress(reader, browser, pages.address),
-                      lambda: check_error_page(reader, browser),
-                      lambda: check_download_question(reader, browser, pages.address),
-                      lambda: check_download(reader, browser, pages.address),
-                      lambda: check_narrow_bar(reader, browser),
-                      lambda: check_more_menu(reader, browser),
-                      lambda: check_page_menu(reader, browser),
-                      lambda: check_private_start_page(reader, browser),
-                      lambda: layer_tests and check_announcements(reader, layer_tests)):
+        checks = language_checks(reader, browser, showing_news) if language else (
+            lambda: check_address_field(reader),
+            lambda: check_windows(reader),
+            lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
+            lambda: check_start_tiles(reader, browser),
+            lambda: check_texts(reader),
+            lambda: check_tab_strip(reader, browser),
+            lambda: check_page_content(reader),
+            lambda: check_page_keyboard(reader, browser),
+            lambda: check_overview(reader, browser, showing_news),
+            lambda: check_suggestions(reader, browser),
+            lambda: check_history(reader, browser),
+            lambda: check_settings(reader, browser),
+            lambda: check_filter_lists(reader, browser),
+            lambda: check_about(reader, browser),
+            lambda: check_find_and_bookmark(reader, browser, pages.address),
+            lambda: check_bookmarks(reader, browser, pages.address),
+            lambda: check_sign_in(reader, browser, pages.address),
+            lambda: check_progress(reader, browser, pages.address),
+            lambda: check_error_page(reader, browser),
+            lambda: check_download_question(reader, browser, pages.address),
+            lambda: check_download(reader, browser, pages.address),
+            lambda: check_narrow_bar(reader, browser),
+            lambda: check_more_menu(reader, browser),
+            lambda: check_page_menu(reader, browser),
+            lambda: check_private_start_page(reader, browser),
+            lambda: layer_tests and check_announcements(reader, layer_tests))
+        for check in checks:
             try:
                 check()
             except Failure as fault:
@@ -1799,7 +1861,10 @@ def run(program, layer_tests=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
+    arguments = sys.argv[1:]
+    if len(arguments) == 3 and arguments[1] == "--language":
+        sys.exit(run(arguments[0], language=arguments[2]))
+    if len(arguments) not in (1, 2):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(run(*sys.argv[1:]))
+    sys.exit(run(*arguments))
