@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "vuro/base/confined_name.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/webview/host.h"
 
@@ -85,10 +84,14 @@ std::string_view trim_dots_and_blanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(". ") - first + 1);
 }
 
-// A name that already stays in its folder is kept as given (".profile" keeps
-// its dot); anything else is cleaned.
-bool is_single_component(std::string_view name) {
-    return !name.empty() && name != "." && name.find('/') == std::string_view::npos && is_confined_name(name);
+// Neither white space nor a full stop or blank at either end: trimmed until
+// nothing changes, since "a \u3000" ends in white space once its blank goes.
+std::string_view trim_name_ends(std::string_view text) {
+    for (;;) {
+        const std::string_view trimmed = trim_dots_and_blanks(trim_white_space(text));
+        if (trimmed.size() == text.size()) return text;
+        text = trimmed;
+    }
 }
 
 // Creates the file exclusively: true when this call made it, false when
@@ -127,21 +130,26 @@ std::string webview_clean_file_name(std::string_view name, std::string_view fall
     if (const std::size_t separator = last.find_last_of("/\\"); separator != std::string_view::npos) {
         last.remove_prefix(separator + 1);
     }
-    last = trim_white_space(last);
     std::string kept;
     for (std::size_t at = 0; at < last.size();) {
         const std::size_t start = at;
         if (!refused_in_file_name(next_scalar(last, at))) kept.append(last.substr(start, at - start));
     }
-    const std::string_view cleaned = trim_dots_and_blanks(kept);
+    // Trimmed after the removals, which may bare white space, and again after
+    // shortening, whose cut may end on a blank.
+    const std::string_view cleaned = trim_name_ends(kept);
     if (cleaned.empty()) return std::string(fallback);
-    return fitted_name(split_extension(cleaned), "");
+    return std::string(trim_name_ends(fitted_name(split_extension(cleaned), "")));
 }
 
 std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(const std::filesystem::path& folder,
                                                                                    std::string_view name) {
-    const std::string clean =
-        is_single_component(name) ? fitted_name(split_extension(name), "") : webview_clean_file_name(name, "download");
+    // A name that fits and cleans to itself but for its leading full stops is
+    // kept (".profile" stays hidden, as given); anything else is cleaned.
+    const std::size_t dots = std::min(name.find_first_not_of('.'), name.size());
+    const bool kept = dots < name.size() && name.size() <= kMaxDownloadNameBytes &&
+                      webview_clean_file_name(name.substr(dots), "") == name.substr(dots);
+    const std::string clean = kept ? std::string(name) : webview_clean_file_name(name, "download");
     const NameParts parts = split_extension(clean);
     for (int n = 1; n <= kMaxNumberedNames + 1; ++n) {
         std::filesystem::path candidate = folder / (n == 1 ? clean : fitted_name(parts, fmt::format(" ({})", n)));

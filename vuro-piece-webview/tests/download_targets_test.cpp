@@ -65,6 +65,9 @@ TEST(DownloadTargets, SuggestedNamesAreCleaned) {
         {"report\u202etxt.exe", "reporttxt.exe"},
         {"\u2066a\u200bb\u200e\u200f\u202a\u2069\ufeff.txt\u2060", "ab.txt"},
         {"\u061c\u200d ", "download"},
+        // White space bared by a removal or by trimming a dot goes too.
+        {"x.txt\u3000\x01", "x.txt"},
+        {"\x01\u3000.x.txt.\u3000", "x.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(webview_clean_file_name(c.name, "download"), c.cleaned) << c.name;
     EXPECT_EQ(webview_clean_file_name(std::string_view("nul\0byte", 8), "d"), "nulbyte");
@@ -90,6 +93,8 @@ TEST(DownloadTargets, LongNamesAreShortenedBeforeTheExtensionToLeaveRoomForThePa
         {"x." + std::string(300, 'e'), ("x." + std::string(300, 'e')).substr(0, 246)},  // no room for a stem
         {std::string(255, 'L'), std::string(246, 'L')},
         {std::string(246, 'L'), std::string(246, 'L')},
+        // A cut that ends on a blank loses it.
+        {"x." + std::string(243, 'e') + " " + std::string(40, 'e'), "x." + std::string(243, 'e')},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(webview_clean_file_name(c.name, "download"), c.cleaned) << c.name.size();
@@ -143,6 +148,13 @@ TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
         {{}, "../../escape.sh", "escape.sh"},
         {{}, "..", "download"},
         {{"download"}, "/", "download (2)"},
+        // A name given whole is cleaned all the same, but for leading dots.
+        {{},
+         "a\x01"
+         "b.txt",
+         "ab.txt"},
+        {{}, "\xff.txt", "\ufffd.txt"},
+        {{}, ".a\u202e.txt ", "a.txt"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -46,7 +46,8 @@ inline constexpr int kMaxNumberedNames = 9999;
 // Claims a free path for `name` in `folder`: the name itself, else "stem (n)
 // .ext" for n = 2, 3, ... up to the bound, creating the file exclusively;
 // the stem is shortened where the number would make the name too long.
-// `name` is cleaned first. Fails with the system's reason when a file
+// `name` is cleaned first, unless it fits and is clean but for leading full
+// stops (".profile" is kept). Fails with the system's reason when a file
 // cannot be created, and with `file_exists` when every name is taken.
 std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(const std::filesystem::path& folder,
                                                                                    std::string_view name);
