@@ -18,6 +18,13 @@ bool named_any(std::string_view name, const std::array<std::string_view, N>& nam
     return std::ranges::any_of(names, [&](std::string_view n) { return header_name_equals(name, n); });
 }
 
+// Optional white space: the blanks and tabs around a field's value.
+std::string_view trim_blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 bool http_header_name_valid(std::string_view name) {
@@ -28,6 +35,26 @@ bool http_header_name_valid(std::string_view name) {
 
 bool http_header_value_valid(std::string_view value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool http_header_line_add(HeaderList& headers, std::string_view line, bool last_line_taken) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!http_header_value_valid(line)) return false;
+    if (line.starts_with(' ') || line.starts_with('\t')) {
+        if (!last_line_taken || headers.empty()) return false;
+        std::string& value = headers.back().second;
+        const std::string_view more = trim_blanks(line);
+        if (!more.empty() && !value.empty()) value += ' ';
+        value += more;
+        return true;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view name = trim_blanks(line.substr(0, colon));
+    if (!http_header_name_valid(name)) return false;
+    headers.emplace_back(std::string(name), std::string(trim_blanks(line.substr(colon + 1))));
+    return true;
 }
 
 bool header_name_equals(std::string_view a, std::string_view b) { return ascii_iequals(a, b); }

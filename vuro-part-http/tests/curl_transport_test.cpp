@@ -230,6 +230,32 @@ TEST(CurlTransport, ABodyShorterThanDeclaredFails) {
     EXPECT_EQ(r.error(), HttpError::other("the connection closed after 10 of 15 body bytes"));
 }
 
+// Header lines are read as HTTP reads them: only blanks and tabs are
+// trimmed, so a name that ends in another space is no such header, and a
+// folded line continues the value before it rather than naming a header.
+TEST(CurlTransport, ResponseHeaderLinesAreReadAsTheFieldsTheySay) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) {
+        RouteResponse response = ok("here");
+        response.headers = {
+            {"X-Note", "first\r\n Set-Cookie: folded=1\r\n\tand more"},
+            {"Location\u00a0", "/elsewhere"},
+            {"ETag", "\"v1\"\u00a0"},
+            {"Bad Name", "x"},
+            {"X-Spaced ", "\t kept \t"},
+        };
+        return response;
+    });
+    ResponseResult r = fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", server.port())));
+    ASSERT_TRUE(r) << r.error().display();
+    const HeaderList& headers = r->headers;
+    EXPECT_EQ(http_response_header(headers, "x-note"), "first Set-Cookie: folded=1 and more");
+    EXPECT_EQ(http_response_header(headers, "set-cookie"), std::nullopt);
+    EXPECT_EQ(http_response_header(headers, "location"), std::nullopt);
+    EXPECT_EQ(http_response_header(headers, "etag"), "\"v1\"\u00a0");
+    EXPECT_EQ(http_response_header(headers, "bad name"), std::nullopt);
+    EXPECT_EQ(http_response_header(headers, "x-spaced"), "kept");
+}
+
 TEST(CurlTransport, NetworkFailuresMapToTheErrorTable) {
     std::uint16_t closed_port = 0;
     {

@@ -154,6 +154,7 @@ private:
     std::optional<std::chrono::nanoseconds> time_to_headers_;
     std::uint16_t status_ = 0;
     HeaderList headers_;
+    bool header_line_taken_ = false;  // a folded line may continue it
     bool head_delivered_ = false;
     std::optional<std::uint64_t> expected_length_;
     std::uint64_t received_ = 0;
@@ -472,6 +473,7 @@ std::size_t CurlRequest::on_header(char* data, std::size_t size, std::size_t cou
     self->last_activity_ = Clock::now();
     if (line.starts_with("HTTP/")) {
         self->headers_.clear();
+        self->header_line_taken_ = false;
         std::size_t space = line.find(' ');
         std::uint16_t status = 0;
         if (space != std::string_view::npos) {
@@ -480,18 +482,13 @@ std::size_t CurlRequest::on_header(char* data, std::size_t size, std::size_t cou
         self->status_ = status;
         return line.size();
     }
-    std::string_view bare = trim_white_space(line);
-    if (bare.empty()) {
+    if (line == "\r\n" || line == "\n") {
         // An interim answer (100 Continue) is followed by the real one.
         bool interim = self->status_ >= 100 && self->status_ < 200;
         if (!interim && !self->head_delivered_) self->deliver_head();
         return line.size();
     }
-    std::size_t colon = bare.find(':');
-    if (colon != std::string_view::npos) {
-        self->headers_.emplace_back(std::string(trim_white_space(bare.substr(0, colon))),
-                                    std::string(trim_white_space(bare.substr(colon + 1))));
-    }
+    self->header_line_taken_ = http_header_line_add(self->headers_, line, self->header_line_taken_);
     return line.size();
 }
 
@@ -618,6 +615,7 @@ bool CurlRequest::has_verdict() {
 void CurlRequest::restart() {
     status_ = 0;
     headers_.clear();
+    header_line_taken_ = false;
     head_delivered_ = false;
     expected_length_.reset();
     received_ = 0;

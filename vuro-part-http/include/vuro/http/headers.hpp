@@ -42,6 +42,17 @@ HeaderList http_headers_merge(const HeaderList& defaults, const HeaderList& requ
 bool http_header_name_valid(std::string_view name);
 bool http_header_value_valid(std::string_view value);
 
+// Adds one header line of a response, as the transport hands it (with or
+// without its line end): the name before the first colon, which must be a
+// token once the blanks and tabs before the colon are dropped, and the value
+// after it without the blanks and tabs around it; nothing else is trimmed.
+// A line that starts with a blank or a tab is a folded continuation: it
+// joins the value of the header the line before made with one space, and is
+// passed over when that line was (`last_line_taken`). A line with any other
+// name, or holding NUL or a stray CR or LF, is passed over. Answers whether
+// the line was taken.
+bool http_header_line_add(HeaderList& headers, std::string_view line, bool last_line_taken);
+
 HeaderList http_headers_filtered_copy(const HeaderList& headers, const SharedFn<bool(const Header&)>& keep);
 
 }  // namespace vuro::http
