@@ -23,6 +23,14 @@ std::optional<std::int64_t> signed_decimal(std::string_view text) {
     return value;
 }
 
+// A line's site: the text before its last "=", since a host may hold one
+// ("a=b.example") and a percent never does; none without "=".
+std::optional<std::string_view> line_site(std::string_view line) {
+    const std::size_t eq = line.rfind('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return line.substr(0, eq);
+}
+
 }  // namespace
 
 void prefs_site_zoom_set(std::string_view site, std::int64_t percent) {
@@ -38,8 +46,7 @@ void prefs_site_zoom_set(std::string_view site, std::int64_t percent) {
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && line.substr(0, eq) == site) continue;
+        if (line_site(line) == site) continue;
         keep(line);
     }
     if (percent != vuro::prefs_i64_signal(kPrefZoom).get_untracked())
@@ -54,7 +61,7 @@ std::int64_t library_site_zoom(std::string_view site) {
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        if (!line.starts_with(site) || line.size() <= site.size() || line[site.size()] != '=') continue;
+        if (line_site(line) != site) continue;
         // The first line with a usable number wins; a broken one is passed over.
         if (const auto percent = signed_decimal(line.substr(site.size() + 1))) return *percent;
     }

@@ -143,6 +143,13 @@ TEST_F(BrowserPrefs, SiteZoomLines) {
         turn([] { prefs_site_zoom_set("a.org", 100); });
         EXPECT_EQ(stored(kPrefSitesZoom), "noise\nb.org=75");
         EXPECT_EQ(bytes(), "pellix.sites.zoom=noise\\nb.org\\e75\n");
+        // A host may hold "=": zooming the site named by its first part
+        // leaves its line alone.
+        turn([] { prefs_site_zoom_set("a=b.org", 150); });
+        turn([] { prefs_site_zoom_set("a", 120); });
+        EXPECT_EQ(stored(kPrefSitesZoom), "noise\nb.org=75\na=b.org=150\na=120");
+        EXPECT_EQ(library_site_zoom("a=b.org"), 150);
+        EXPECT_EQ(library_site_zoom("a"), 120);
     });
 }
 
