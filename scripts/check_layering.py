@@ -10,7 +10,7 @@ and checks the edge against these rules (docs/architecture.md is the map):
   with the pieces above it) uses none of those its entry in NEVER names.
 - pellix-adblock's halves: engine, then lib, then blocker.
 - app/: each folder uses only the folders before it in APP_FLOORS; tests,
-  benchmarks and main.cpp may use them all.
+  benchmarks, fuzz targets and main.cpp may use them all.
 - Qt headers only inside a `qt/` folder of the framework: the browser
   (app/) is built on the framework, never on Qt, its tests included.
 
@@ -42,7 +42,7 @@ ADBLOCK_HALVES = ["engine", "lib", "blocker"]
 
 APP_FLOORS = ["catalog", "fixtures", "pages", "library", "browser", "downloads", "actions",
               "views", "library_pane", "start_page", "settings", "root"]
-APP_TOP = {"tests", "bench", ""}  # "" is app/ itself: main.cpp
+APP_TOP = {"tests", "bench", "fuzz", ""}  # "" is app/ itself: main.cpp
 
 TEST_FOLDERS = {"tests", "bench", "fuzz", "testing"}
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h", ".cc", ".cxx")

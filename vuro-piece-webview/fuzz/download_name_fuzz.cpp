@@ -11,6 +11,7 @@
 // a name that keeps them but for leading full stops.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,21 +26,13 @@ using namespace vuro;
 
 namespace {
 
-char32_t decode(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    at += length;
-    return c;
-}
-
-bool refused(char32_t c) {
+// Every character refused is in the Basic Multilingual Plane.
+bool refused(char16_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
     if (c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF)
         return true;
-    return std::u32string_view(U"\"*:<>?|/\\").find(c) != std::u32string_view::npos;
+    return std::u16string_view(u"\"*:<>?|/\\").find(c) != std::u16string_view::npos;
 }
 
 // The rules every name the browser gives a download keeps; a name the
@@ -49,9 +42,8 @@ bool safe_name(std::string_view name, bool given = false) {
     if (name.empty() || name.size() > webview::kMaxDownloadNameBytes || !utf8_is_valid(name)) return false;
     if (name.front() == '.' || name.back() == '.' || name.front() == ' ' || name.back() == ' ') return false;
     if (trim_white_space(name) != name) return false;
-    for (std::size_t at = 0; at < name.size();)
-        if (refused(decode(name, at))) return false;
-    return true;
+    const std::u16string units = utf8_to_utf16(name);
+    return std::ranges::none_of(units, refused);
 }
 
 // A file this run claimed: new, empty, a regular file right in `folder`.
