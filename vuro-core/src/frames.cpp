@@ -46,10 +46,11 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
+// A finite number: a hand-edited "inf" or "nan" places no window.
 std::optional<double> parse_number(std::string_view field) {
     double value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -131,6 +132,16 @@ std::string frames_escape_key(std::string_view key) {
     return out;
 }
 
+std::string frames_format_line(std::string_view key, const RememberedFrame& frame) {
+    std::string line = frames_escape_key(key);
+    for (const double value : {frame.x, frame.y, frame.width, frame.height}) {
+        line += '\t';
+        append_number(line, value);
+    }
+    line += frame.maximised ? "\t1" : "\t0";
+    return line;
+}
+
 void frames_drop_key(std::vector<std::string>& lines, std::string_view key) {
     std::erase_if(lines, [key](const std::string& line) {
         const auto parsed = frames_parse_line(line);
@@ -157,12 +168,8 @@ void frames_save(std::string_view key, const RememberedFrame& frame) {
 
     std::string text;
     for (const std::string& line : lines) text.append(line).push_back('\n');
-    text += frames_escape_key(key);
-    for (const double value : {frame.x, frame.y, frame.width, frame.height}) {
-        text += '\t';
-        append_number(text, value);
-    }
-    text += frame.maximised ? "\t1\n" : "\t0\n";
+    text += frames_format_line(key, frame);
+    text += '\n';
 
     if (!create_private_dirs(path->parent_path())) return;
     if (auto written = write_file_atomic(*path, text); !written)

@@ -61,6 +61,8 @@ TEST_F(FramesTest, OnlyWellFormedLinesAreFrames) {
         {"k\t1\t2\t0\t4\t0", false},      {"k\t1\t2\t3\t-4\t0", false},
         {"k\t1\t2\tNaN\t4\t0", false},    {"k\t1\t2\t3x\t4\t0", false},
         {"k\t\t2\t3\t4\t0", false},       {"", false},
+        {"k\tinf\t2\t3\t4\t0", false},    {"k\t1\tnan\t3\t4\t0", false},
+        {"k\t1\t2\tinf\t4\t0", false},    {"k\t1\t2\t3\tinf\t0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -41,8 +41,13 @@ std::optional<std::filesystem::path> frames_file();
 // lines when there is no data folder or the file is missing or not UTF-8.
 std::vector<std::string> frames_read_lines();
 
-// The key (unescaped) and frame of a frame line; nothing for any other line.
+// The key (unescaped) and frame of a frame line; nothing for any other line,
+// nor for one whose numbers are not finite.
 std::optional<std::pair<std::string, RememberedFrame>> frames_parse_line(std::string_view line);
+
+// The frame line of the key, without its line feed; a frame of finite
+// numbers reads back the same.
+std::string frames_format_line(std::string_view key, const RememberedFrame& frame);
 
 // The key as it is written in field 1.
 std::string frames_escape_key(std::string_view key);
