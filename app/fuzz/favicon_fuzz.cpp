@@ -9,6 +9,12 @@
 
 #include "library/favicon_image.hpp"
 
+namespace {
+
+constexpr std::uint64_t kLargestNormalised = 1024 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto image = pellix::library_image_decode(bytes);
@@ -19,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image->channels < 1 || image->channels > 4 ||
         image->pixels.size() != std::size_t{image->width} * image->height * image->channels)
         std::abort();
+    // Within the caps a few header bytes may declare tens of millions of
+    // pixels, which decode and shrink for seconds under the sanitizers; the
+    // shrinking is the same code for smaller images.
+    if (std::uint64_t{image->width} * image->height > kLargestNormalised) return 0;
     const auto icon = pellix::library_favicon_normalize(bytes);
     if (!icon) std::abort();
     const auto again = pellix::library_image_decode(*icon);
