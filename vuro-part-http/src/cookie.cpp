@@ -139,6 +139,9 @@ bool cookie_secure_scheme(const url::Url& url) { return url.scheme() == "https" 
 bool is_ip_literal(std::string_view host) { return host.starts_with('[') || is_ipv4_dotted(host); }
 
 std::optional<Cookie> cookie_parse(const url::Url& response_url, std::string_view header_value, CookieTime now) {
+    // A control character other than a tab voids the whole value: one in a
+    // path or domain could not be written back to the jar's file.
+    if (std::ranges::any_of(header_value, [](char c) { return c != '\t' && is_ascii_control(c); })) return std::nullopt;
     std::size_t semi = header_value.find(';');
     std::string_view pair = header_value.substr(0, semi);
     std::string_view attributes = semi == std::string_view::npos ? std::string_view{} : header_value.substr(semi + 1);

@@ -107,6 +107,10 @@ TEST(CookieParse, AppliesHostDomainPathAndSecureRules) {
         {"http://h.test/", "a=b\x01c", std::nullopt},
         {"http://h.test/", "a=b\x7f", std::nullopt},
         {"http://h.test/", "a\tx=b", std::nullopt},
+        // A control character voids the whole value, in an attribute too.
+        {"http://h.test/docs/page", "a=b; Path=/p\x01q", std::nullopt},
+        {"http://h.test/", "a=b; Domain=h.test\x7f", std::nullopt},
+        {"http://h.test/docs/page", "a=b;\tPath=/p", made("h.test", "/p", true)},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.url, c.header), c.expected) << c.url << " " << c.header;
 }
@@ -347,6 +351,7 @@ TEST(CookieJar, LoadedLinesPassTheSetCookieChecks) {
         {"a\t1\th.test\t/x;y\t" + later + "\to", true},  // the default path of /x;y/page
         {"a\t1\th.test\t/x;y/../z\t" + later + "\to", false},
         {"a\t1\th.test\t/\t" + later + "\ts", true},
+        {"a\t1\th.test\t/p\rq\t" + later + "\to", false},  // CR in the path: never written back
     };
     for (const Case& c : cases) {
         std::filesystem::remove(file);
