@@ -124,6 +124,9 @@ std::shared_ptr<CookieJar> CookieJar::open(std::filesystem::path file) {
 void CookieJar::load(std::string_view text, CookieTime now) {
     std::lock_guard guard(lock_);
     for (std::string_view line : split(text, '\n')) {
+        // No field ends in CR (none is written with one), so a CR LF line end
+        // an editor left is a line end.
+        if (line.ends_with('\r')) line.remove_suffix(1);
         std::optional<Cookie> cookie = parse_line(line, now);
         if (cookie) store_locked(std::move(*cookie), now, true);
     }

@@ -352,6 +352,7 @@ TEST(CookieJar, LoadedLinesPassTheSetCookieChecks) {
         {"a\t1\th.test\t/x;y/../z\t" + later + "\to", false},
         {"a\t1\th.test\t/\t" + later + "\ts", true},
         {"a\t1\th.test\t/p\rq\t" + later + "\to", false},  // CR in the path: never written back
+        {"a\t1\th.test\t/\t" + later + "\to\r", true},     // a line ended by CR LF, as an editor may leave it
     };
     for (const Case& c : cases) {
         std::filesystem::remove(file);

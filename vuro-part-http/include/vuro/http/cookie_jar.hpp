@@ -11,9 +11,10 @@
 // A jar with a file writes its persistent cookies there after every change
 // (one line per cookie: name, value, domain, path, expiry in whole seconds
 // since 1970, flags "s", "h", "o", separated by tabs) and reads them back
-// when it is opened; damaged lines are skipped, and so are lines that a
-// Set-Cookie value from the cookie's own domain could not have stored (or
-// whose domain cookie names a public suffix); a file that cannot be
+// when it is opened (a CR ending a line is dropped); damaged lines are
+// skipped, and so are lines that a Set-Cookie value from the cookie's own
+// domain could not have stored (or whose domain cookie names a public
+// suffix); a file that cannot be
 // read is moved aside under a name of its own (`move_aside`) rather than
 // overwritten.
 #pragma once
