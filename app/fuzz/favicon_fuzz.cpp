@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image->channels < 1 || image->channels > 4 ||
         image->pixels.size() != std::size_t{image->width} * image->height * image->channels)
         std::abort();
-    // Within the caps a few header bytes may declare tens of millions of
+    // Within the caps a few header bytes may declare millions of
     // pixels, which decode and shrink for seconds under the sanitizers; the
     // shrinking is the same code for smaller images.
     if (std::uint64_t{image->width} * image->height > kLargestNormalised) return 0;

@@ -1,9 +1,11 @@
 // Turning downloaded icon bytes into the store's one format: a 64 by 64 PNG.
 // PNG, JPEG, GIF, BMP, WebP and ICO are read (the format is told from the
 // content, never from a name or a header). Images wider or taller than
-// 16,384 pixels, or over 64 M pixels, are refused from their declared size
-// before any pixel is decoded. Blocking and CPU-bound: callers run it off
-// the user-interface thread.
+// 4,096 pixels, or over 4 M pixels, are refused from their declared size
+// before any pixel is decoded: a few header bytes may declare that many, and
+// a site's icon is far smaller (an icon refused makes way for the page's
+// next candidate). Blocking and CPU-bound: callers run it off the
+// user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,8 @@
 namespace pellix {
 
 inline constexpr std::uint32_t kFaviconSize = 64;
-inline constexpr std::uint32_t kImageMaxSide = 16384;
-inline constexpr std::uint64_t kImageMaxPixels = 64ull * 1024 * 1024;
+inline constexpr std::uint32_t kImageMaxSide = 4096;
+inline constexpr std::uint64_t kImageMaxPixels = 4ull * 1024 * 1024;
 
 // Pixels row by row, `channels` bytes each (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
 struct DecodedImage {

@@ -106,6 +106,14 @@ TEST(FaviconImage, RefusesOversizedAndBrokenImagesBeforeDecoding) {
     std::string square = png_of(1, 1);
     square[18] = 0x20, square[19] = 0x00, square[22] = 0x20, square[23] = 0x00;  // 8192 x 8192 = 64 M pixels
     EXPECT_TRUE(library_image_decode(square) == std::nullopt);
+    // A bitmap's 54 header bytes declaring 3000 by 3000 pixels and holding
+    // none: the pixels it lacks would be decoded as black.
+    std::string bitmap = "BM";
+    put_u32(bitmap, 54), put_u32(bitmap, 0), put_u32(bitmap, 54);
+    put_u32(bitmap, 40), put_u32(bitmap, 3000), put_u32(bitmap, 3000);
+    put_u16(bitmap, 1), put_u16(bitmap, 24);
+    for (int i = 0; i < 6; ++i) put_u32(bitmap, 0);
+    EXPECT_TRUE(library_image_decode(bitmap) == std::nullopt);
     EXPECT_FALSE(library_favicon_normalize("not an image"));
     EXPECT_FALSE(library_favicon_normalize(""));
     std::string truncated_ico = ico_of(16, true);
