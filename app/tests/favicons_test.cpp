@@ -273,6 +273,12 @@ struct FetchFixture {
     }
 };
 
+// A tab with no icon yet that shows one address throughout.
+FaviconTab tab_showing(std::string url, bool is_private = false) {
+    return {vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt), [url = std::move(url)] { return url; },
+            is_private};
+}
+
 constexpr std::string_view kAnswer = R"({"icons":[{"href":"https://a.example/bad.png","rel":"icon","sizes":"64x64"},)"
                                      R"({"href":"https://a.example/good.png","rel":"icon","sizes":"32x32"}]})";
 
@@ -281,8 +287,7 @@ TEST(Favicons, PageLoadFetchesTheFirstUsableCandidateAndShowsIt) {
         TempDir cache;
         FetchFixture net(png_of(16, 16));
         auto store = std::make_shared<FaviconStore>(cache.path());
-        FaviconTab tab{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
-                       [] { return std::string("https://a.example/page"); }};
+        FaviconTab tab = tab_showing("https://a.example/page");
         store->page_loaded(tab, "https://a.example/page", kAnswer, std::nullopt, net.fetcher());
         ASSERT_TRUE(net.main.run_one());
         const auto icon = tab.icon.get_untracked();
@@ -294,8 +299,7 @@ TEST(Favicons, PageLoadFetchesTheFirstUsableCandidateAndShowsIt) {
         EXPECT_EQ(net.network->attempts("GET", "https://a.example/bad.png"), 1u);
 
         // Stored now: the next load shows it without fetching.
-        FaviconTab second{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
-                          [] { return std::string("https://a.example/"); }};
+        FaviconTab second = tab_showing("https://a.example/");
         store->page_loaded(second, "https://a.example/", kAnswer, std::nullopt, net.fetcher());
         EXPECT_TRUE(second.icon.get_untracked());
         EXPECT_EQ(net.network->attempts("GET", "https://a.example/good.png"), 1u);
@@ -324,8 +328,7 @@ TEST(Favicons, APrivateTabsIconIsShownInItAlone) {
         TempDir cache;
         FetchFixture net(png_of(16, 16));
         auto store = std::make_shared<FaviconStore>(cache.path());
-        FaviconTab tab{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
-                       [] { return std::string("https://a.example/page"); }, true};
+        FaviconTab tab = tab_showing("https://a.example/page", true);
         store->page_loaded(tab, "https://a.example/page", kAnswer, std::nullopt, net.fetcher());
         ASSERT_TRUE(net.main.run_one());
         EXPECT_TRUE(tab.icon.get_untracked());
@@ -348,8 +351,7 @@ TEST(Favicons, ACandidateSilentForEightSecondsIsPassedOver) {
                 return response;
             });
         auto store = std::make_shared<FaviconStore>(cache.path());
-        FaviconTab tab{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
-                       [] { return std::string("https://a.example/"); }};
+        FaviconTab tab = tab_showing("https://a.example/");
         store->page_loaded(tab, "https://a.example/", kAnswer, std::nullopt, net.fetcher());
         const auto asked = [&](std::string_view url) { return net.network->attempts("GET", url); };
         // The simulation's answers are jobs due at once on its clock.
@@ -380,8 +382,7 @@ TEST(Favicons, UnusableCandidatesChangeNothing) {
         TempDir cache;
         FetchFixture net(std::string(kFaviconByteLimit + 1, 'x'));
         auto store = std::make_shared<FaviconStore>(cache.path());
-        FaviconTab tab{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
-                       [] { return std::string("https://a.example/"); }};
+        FaviconTab tab = tab_showing("https://a.example/");
         store->page_loaded(tab, "https://a.example/", kAnswer, std::nullopt, net.fetcher());
         // Every candidate is tried: the two links and the fallback.
         ASSERT_TRUE(net.fallback_asked->run_one());
