@@ -403,9 +403,19 @@ void set_accessibility(VuroXamlHandle handle, const char* name, const char* help
                        std::int32_t heading_level, bool hidden) {
     if (handle == nullptr || !handle->element || handle->element->widget() == nullptr) return;
     QWidget* widget = handle->element->widget();
-    if (non_empty(name)) widget->setAccessibleName(accessible_qstring(shell_utf8_to_qstring(name)));
+    // The framework gives an element its semantics again whenever a view
+    // around it is built anew, most often unchanged; Qt tells a reader of
+    // every name or description set, and a reader on the element would
+    // hear it said again each time.
+    if (non_empty(name)) {
+        const QString given = accessible_qstring(shell_utf8_to_qstring(name));
+        if (widget->accessibleName() != given) widget->setAccessibleName(given);
+    }
     handle->flags = (handle->flags & ~std::uint64_t{0xFF}) | (non_empty(name) ? 1u : 0u);
-    if (non_empty(help)) widget->setAccessibleDescription(accessible_qstring(shell_utf8_to_qstring(help)));
+    if (non_empty(help)) {
+        const QString given = accessible_qstring(shell_utf8_to_qstring(help));
+        if (widget->accessibleDescription() != given) widget->setAccessibleDescription(given);
+    }
     if (non_empty(status)) widget->setProperty(status_property, shell_utf8_to_qstring(status));
     if (qt_role(role)) {
         widget->setProperty(role_property, role);

@@ -119,7 +119,8 @@ must show:
   same display and bus, for its announcements to be heard; so are its tests
   of what a reader hears take the keyboard (the window's focus sink parking
   it, heard as nothing; a section list, heard as its row; Tab past a
-  drawing that takes no keys, heard only where it lands).
+  drawing that takes no keys, heard only where it lands), and that a name
+  or description given again unchanged is no news.
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -1712,8 +1713,9 @@ def check_more_menu(reader, browser):
 # none listens: what its announcement test says, and how urgently (2
 # interrupts the reader, assertive; 1 waits for a pause, polite), and the
 # focus news of widgets the layer tells a reader of as it would not.
-LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*")
-LAYER_READER_TEST_COUNT = 4
+LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
+                      "ReaderNewsTest.*")
+LAYER_READER_TEST_COUNT = 5
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

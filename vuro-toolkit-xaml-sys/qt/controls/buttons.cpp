@@ -284,7 +284,7 @@ void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, cons
             buttons().icon_only.erase(handle);
         }
         apply_padding(handle, button);
-        if (!has_explicit_accessible_name(handle)) button->setAccessibleName(text);
+        if (!has_explicit_accessible_name(handle) && button->accessibleName() != text) button->setAccessibleName(text);
         button->setToolTip(only_icon ? text : QString());
     });
 }

@@ -1,5 +1,6 @@
-// What a screen reader is told as the keyboard moves: the news Qt's bridge
-// would pass on, recorded where the bridge would take it. Qt sends news
+// What a screen reader is told as the keyboard moves, and as what it reads
+// changes under it: the news Qt's bridge would pass on, recorded where the
+// bridge would take it. Qt sends news
 // only while its bridge is on, which is only where a reader can listen:
 // the AT-SPI walk runs these on an X server with the accessibility bus, and
 // elsewhere they are skipped.
@@ -18,6 +19,7 @@
 #include "elements.hpp"
 #include "host_window.hpp"
 #include "support.hpp"
+#include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/navigation.h"
@@ -39,10 +41,11 @@ protected:
     }
 };
 
-// The focus news that reach the bridge, each as (role, name) of what it
-// tells of.
+// The news of one kind (the focus moving, by default) that reach the
+// bridge, each as (role, name) of what it tells of.
 struct FocusHeard {
-    FocusHeard() {
+    explicit FocusHeard(QAccessible::Event kind = QAccessible::Focus) {
+        heard_kind() = kind;
         heard().clear();
         outer = QAccessible::installUpdateHandler(&hear);
     }
@@ -62,8 +65,12 @@ struct FocusHeard {
         static std::vector<News> news;
         return news;
     }
+    static QAccessible::Event& heard_kind() {
+        static QAccessible::Event kind = QAccessible::Focus;
+        return kind;
+    }
     static void hear(QAccessibleEvent* event) {
-        if (event->type() != QAccessible::Focus) return;
+        if (event->type() != heard_kind()) return;
         QAccessibleInterface* told = event->accessibleInterface();
         heard().push_back({told != nullptr ? told->role() : QAccessible::NoRole,
                            told != nullptr ? told->text(QAccessible::Name).toStdString() : "<none>"});
@@ -172,6 +179,35 @@ TEST_F(FocusNewsTest, ASectionListTakingTheKeyboardIsHeardAsItsRow) {
     pump_pending();
     EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::ListItem, "Search"}})) << "moved to";
     vuro_xaml_destroy(list);
+}
+
+using ReaderNewsTest = FocusNewsTest;
+
+// The framework hands an element its semantics again whenever a view
+// around it is built anew (the bar's Reload button as the page's title
+// changes), most often unchanged: a reader on the element heard its name,
+// or its description, said again each time. Only a change is news.
+TEST_F(ReaderNewsTest, NamesAndDescriptionsGivenAgainUnchangedAreNoNews) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    QPushButton* button = nullptr;
+    VuroXamlHandle handle = xaml_test::add_button(root, "", 0, button);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(button));
+    vuro_xaml_set_accessibility(handle, "Reload Page", "Alpha page", "", 1, 0, 0);
+    pump_pending();
+    for (const QAccessible::Event kind : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+        FocusHeard news(kind);
+        for (int again = 0; again < 2; ++again)
+            vuro_xaml_set_accessibility(handle, "Reload Page", "Alpha page", "", 1, 0, 0);
+        pump_pending();
+        EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{}) << "given again, news of kind " << kind;
+    }
+    FocusHeard names(QAccessible::NameChanged);
+    vuro_xaml_set_accessibility(handle, "Stop Loading", "Alpha page", "", 1, 0, 0);
+    pump_pending();
+    EXPECT_EQ(names.take(), (std::vector<FocusHeard::News>{{QAccessible::Button, "Stop Loading"}}));
+    vuro_xaml_destroy(handle);
+    vuro_xaml_destroy(root);
 }
 
 }  // namespace
