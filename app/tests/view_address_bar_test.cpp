@@ -150,6 +150,32 @@ TEST_F(AddressBarViewsTest, StatesAndTrailingButtonByTable) {
     }
 }
 
+// A load starting and ending renames the stop-or-reload button in place:
+// a new button for each took the keyboard, and a reader, away from it as
+// Reload was pressed.
+TEST_F(AddressBarViewsTest, TheEndButtonStaysOneButtonAsALoadStartsAndEnds) {
+    on_browser_thread([&] {
+        vuro::l10n_set_app_catalog("en", kCatalog);
+        testing::ViewTree tree;
+        Browser b = browser_on("https://load.example/");
+        tree.mount(view_address_end_button(
+            vuro::SharedFn<AddressTrailingState()>([b] { return view_address_trailing_state(b); }), b.address, b));
+        const std::optional<vuro::NodeId> resting = vuro::tree_find_element("reload");
+        ASSERT_TRUE(resting);
+        for (const bool loading : {true, false}) {
+            selected(b).progress.set(loading ? std::optional<double>(0.3) : std::nullopt);
+            settle();
+            EXPECT_EQ(vuro::tree_find_element("reload"), resting) << (loading ? "loading" : "loaded");
+            EXPECT_EQ(vuro::l10n_strip_isolation_marks(tree.text_of("reload").value_or("")),
+                      loading ? "Stop" : "Reload");
+        }
+        b.address.editing.set(true);
+        b.address.text.set("x");
+        settle();
+        EXPECT_TRUE(tree.has("address_clear")) << "the button changes with what it does";
+    });
+}
+
 TEST_F(AddressBarViewsTest, NoLockOverAFailedLoadOrACertificateThePersonLetThrough) {
     on_browser_thread([&] {
         Browser b = browser_on("https://lock.example/");

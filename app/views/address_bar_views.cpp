@@ -170,13 +170,30 @@ vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, A
                 .id(kAddressClearId));
     }
     if (!state.editing && state.shows_page) {
-        const bool loading = state.loading;
-        return vp::box_piece(
-            vp::decorate(plain_button(loading ? "stop_loading" : "reload", loading ? kSymbolCross : kSymbolRefresh,
-                                      view_command_reload(std::move(browser))))
-                .id(kReloadId));
+        vp::ButtonPiece button = plain_button("reload", kSymbolRefresh, view_command_reload(browser));
+        button.label = vp::PieceText::computed(
+            [browser] { return chrome_text(view_page_is_loading(browser) ? "stop_loading" : "reload"); });
+        button.icon = vuro::SharedFn<vp::ButtonIcon()>([browser] {
+            return vp::ButtonIcon(std::string(view_page_is_loading(browser) ? kSymbolCross : kSymbolRefresh));
+        });
+        return vp::box_piece(vp::decorate(std::move(button)).id(kReloadId));
     }
     return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_width(0));
+}
+
+vp::BoxedPiece view_address_end_button(vuro::SharedFn<AddressTrailingState()> state, AddressBar bar, Browser browser) {
+    // A load starting or ending renames the stop-or-reload button rather than
+    // making another: the keyboard, and a reader with it, stays on it, where
+    // pressing Reload moved the keyboard on to the next control as its button went.
+    return vp::box_piece(vp::optional_content(
+        [state]() -> std::optional<AddressTrailingState> {
+            AddressTrailingState which = state();
+            which.loading = false;
+            return which;
+        },
+        [bar, browser](const AddressTrailingState& which) {
+            return view_address_trailing_button(which, bar, browser);
+        }));
 }
 
 vp::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser) {

@@ -57,9 +57,14 @@ vuro::pieces::BoxedPiece view_address_resting(Browser browser);
 vuro::pieces::BoxedPiece view_address_resting_lock();
 // The leading glyph of `view_address_leading_glyph`, in grey at its side.
 vuro::pieces::BoxedPiece view_address_leading_icon(const AddressIconState& state);
-// Clear while editing a text, stop or reload over a page, else a zero-width spacer.
+// Clear while editing a text, stop or reload over a page (named as the page loads
+// or not), else a zero-width spacer.
 vuro::pieces::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, AddressBar bar,
                                                       Browser browser);
+// The trailing button for the state the function reads, made anew only as
+// the button shown changes, not as a load starts or ends.
+vuro::pieces::BoxedPiece view_address_end_button(vuro::SharedFn<AddressTrailingState()> state, AddressBar bar,
+                                                 Browser browser);
 vuro::pieces::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser);
 vuro::pieces::BoxedPiece view_page_menu_button(Browser browser);
 

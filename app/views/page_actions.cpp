@@ -56,11 +56,9 @@ auto capsule_button(vp::PieceText label, std::optional<std::string> icon, vuro::
 
 vp::BoxedPiece address_capsule(const Browser& browser) {
     const AddressBar bar = browser.address;
-    auto end_button = vp::optional_content(
-        [browser]() -> std::optional<AddressTrailingState> { return view_address_trailing_state(browser); },
-        [bar, browser](const AddressTrailingState& state) {
-            return view_address_trailing_button(state, bar, browser);
-        });
+    auto end_button = view_address_end_button(
+        vuro::SharedFn<AddressTrailingState()>([browser] { return view_address_trailing_state(browser); }), bar,
+        browser);
     auto lock = vp::optional_content(
         [bar, browser]() -> std::optional<AddressIconState> {
             const AddressIconState state = view_address_icon_state(bar, browser);

@@ -199,13 +199,10 @@ vp::BoxedPiece browser_top_bar(const Browser& browser) {
 
 vp::BoxedPiece browser_compact_bar(const Browser& browser) {
     const AddressBar bar = browser.address;
-    auto trailing = vp::optional_content(
-        [browser]() -> std::optional<AddressTrailingState> {
-            return view_trailing_state_of(view_compact_address_state(browser));
-        },
-        [bar, browser](const AddressTrailingState& state) {
-            return view_address_trailing_button(state, bar, browser);
-        });
+    auto trailing = view_address_end_button(vuro::SharedFn<AddressTrailingState()>([browser] {
+                                                return view_trailing_state_of(view_compact_address_state(browser));
+                                            }),
+                                            bar, browser);
     // The resting address covers the field until editing starts.
     auto field =
         vp::decorate(browser_address_field(browser))

@@ -83,6 +83,7 @@ must show:
   too;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
+  Enter on the Reload button reloading it and leaving the keyboard on it;
 - a download's question as a dialog named by it with Cancel alone focused;
   answered with the keys, the library it opens holding the keyboard in its
   search field, and the finished file's row named by its name and size,
@@ -1420,6 +1421,31 @@ def check_progress(reader, browser, address):
     wait_until("the progress bar gone once the page is in", lambda: not progress_bars())
 
 
+def check_reload_keeps_keyboard(reader, browser):
+    """Enter on the Reload button reloads its page and leaves the keyboard
+    on it, renamed as the page loads, where the keyboard went on to the next
+    control as the button was made anew."""
+    run_steps(browser, "the page took no mark", ({"op": "web_eval", "id": "page:2", "script": "window.mark = 1; 'set'",
+                                                  "text": "set"},))
+    x_step(browser, "x_click", {"id": "address"})
+    tab_to(reader, browser, ("Reload Page",), "the Reload button")
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Return"})
+        run_steps(browser, "Enter on Reload did not reload the page", (
+            {"op": "web_eval", "id": "page:2", "script": "window.mark === undefined && "
+             "document.readyState == 'complete' ? 'reloaded' : 'not yet'", "text": "reloaded",
+             "timeout_secs": DEADLINE_SECS},))
+        wait_until("the Reload button alone focused once its page is in", lambda: focused_controls(reader) == [
+            "Reload Page"], shows=lambda: f"read as focused: {focused_controls(reader)}")
+        moved = [(role, name) for role, name, _ in focus_heard(heard)]
+        if moved:
+            raise Failure(f"pressing Reload was heard moving the keyboard to {moved}")
+    finally:
+        heard.stop()
+
+
 # Clicks the link of that id once the page of that query is in, not in the
 # page it replaces. Neither address begins the other, which the address
 # field would complete to the one visited first.
@@ -1824,6 +1850,7 @@ def run(program, layer_tests=None, language=None):
             lambda: check_bookmarks(reader, browser, pages.address),
             lambda: check_sign_in(reader, browser, pages.address),
             lambda: check_progress(reader, browser, pages.address),
+            lambda: check_reload_keeps_keyboard(reader, browser),
             lambda: check_error_page(reader, browser),
             lambda: check_download_question(reader, browser, pages.address),
             lambda: check_download(reader, browser, pages.address),
