@@ -90,7 +90,7 @@ must show:
   its Remove from List button described by the name;
 - while a file downloads (one the site holds open), its bar in the library's
   Downloads as a progress bar named by the file's name, and no progress bar
-  there unnamed;
+  there unnamed; its row read by the file's name once and how far it has come;
 - the shown tab's page as a web document under the window, named by the
   page's title and holding the page's text;
 - the error page of a page that cannot be loaded with its title as a
@@ -1514,6 +1514,11 @@ def check_download(reader, browser, address):
         library_list_named(reader, "Downloads")
         if "" in seen:
             raise Failure(f"an unnamed progress bar beside the download's: {seen}")
+        # The row reads the file's name once, with how far it has come; its
+        # bar, an item of its own, adds nothing to it.
+        rows = [n.name for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "tides.bin" in (n.name or "")]
+        if len(rows) != 1 or rows[0].count("tides.bin") != 1 or " of " not in rows[0]:
+            raise Failure(f"the running download's row does not read its file's name once and its progress: {rows}")
     finally:
         DOWNLOAD_HELD.set()
         browser.ask({"op": "tap", "id": "library_done"})

@@ -23,8 +23,10 @@ QWidget* list_of_row(const QWidget* container) {
 const AccessibleRows* rows_of(const QWidget* list) { return dynamic_cast<const AccessibleRows*>(list); }
 
 // Texts a screen reader reads for a row: a piece given a name reads as that
-// name, a label as its text; controls in the row (a remove button) are
-// items of their own and add nothing, nor does a piece hidden from it.
+// name, a label as its text; controls in the row (a remove button) and its
+// progress bar, named by what it is for (a download's file, the row's own
+// title), are items of their own and add nothing, nor does a piece hidden
+// from it.
 void collect_texts(const QWidget* widget, QStringList& texts) {
     for (const QObject* object : widget->children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
@@ -34,7 +36,7 @@ void collect_texts(const QWidget* widget, QStringList& texts) {
         if (accessible != nullptr && accessible->state().invisible && child->isVisible()) continue;
         const QAccessible::Role role = accessible == nullptr ? QAccessible::NoRole : accessible->role();
         const bool text = role == QAccessible::StaticText || role == QAccessible::Heading;
-        if (!text && (child->focusPolicy() & Qt::TabFocus) != 0) continue;
+        if (!text && ((child->focusPolicy() & Qt::TabFocus) != 0 || role == QAccessible::ProgressBar)) continue;
         if (accessible != nullptr && (text || !child->accessibleName().isEmpty())) {
             const QString name = accessible->text(QAccessible::Name).trimmed();
             if (!name.isEmpty()) texts.append(name);
