@@ -4,9 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "accessibility.hpp"
 #include "animations.hpp"
@@ -68,6 +73,33 @@ std::vector<QWidget*> other_elements(const QWidget* panel, const QWidget* elemen
     return elements;
 }
 
+// Qt tells a widget that the pointer entered it only as the pointer moves, so
+// one that layout brings under a resting pointer (the next tab of a strip,
+// sliding into the place of one closed by its close button) would show no
+// hover until the user nudged the mouse. Once the frames of a turn are set,
+// a move where the pointer rests lets Qt tell the widget now under it.
+void renew_hover_under_pointer() {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget() != nullptr) return;
+    const QPoint global = QCursor::pos();
+    QWidget* under = QApplication::widgetAt(global);
+    if (under == nullptr || under->underMouse()) return;
+    QWindow* window = under->window()->windowHandle();
+    if (window == nullptr) return;
+    QMouseEvent move(QEvent::MouseMove, window->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(window, &move);
+}
+
+void renew_hover_after_layout(QWidget* moved) {
+    static bool pending = false;
+    if (pending || !moved->isVisible() || !moved->window()->underMouse()) return;
+    pending = true;
+    QTimer::singleShot(0, qApp, [] {
+        pending = false;
+        renew_hover_under_pointer();
+    });
+}
+
 // Qt's child order is what accessibility reads and the drawing order.
 void join_panel(QWidget* panel, QWidget* element, std::size_t index) {
     const bool moving = element->parentWidget() == panel;
@@ -121,7 +153,9 @@ void vuro_xaml_set_frame(VuroXamlHandle handle, int32_t x, int32_t y, int32_t wi
     entry_void("vuro_xaml_set_frame", [&] {
         QWidget* widget = widget_of(handle);
         const bool was_empty = widget->size().isEmpty();
+        const QRect was = widget->geometry();
         widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        if (widget->geometry() != was) renew_hover_after_layout(widget);
         if (widget->size().isEmpty() != was_empty) notify_placed_out_of_sight(widget, !was_empty);
         if (auto* canvas = dynamic_cast<CanvasWidget*>(widget)) canvas->fit_to_size(widget->size());
     });

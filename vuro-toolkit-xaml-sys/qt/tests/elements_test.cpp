@@ -1,6 +1,7 @@
 // Elements on Qt: placement and visibility read back from the widgets,
 // ownership, the release order of the registries, containment, baselines,
 // the Loaded callback and animations.
+#include <QCursor>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "support.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/xaml/controls.h"
 
 namespace elements_test {
 namespace {
@@ -210,6 +212,40 @@ TEST_F(Elements, LoadedCallsBackForControlsEachTimeTheyAreAdded) {
     vuro_xaml_add_child(root, button);
     EXPECT_EQ(g_loaded, (std::vector<VuroCtx>{3, 3}));
     for (auto handle : {button, label, panel, root}) vuro_xaml_destroy(handle);
+}
+
+std::vector<std::pair<VuroCtx, std::int32_t>> g_hovers;
+
+void record_hover(VuroCtx ctx, std::int32_t phase, double, double, double, double) {
+    if (phase != 11) g_hovers.emplace_back(ctx, phase);  // moves aside
+}
+
+// Layout moves a widget under a pointer at rest, as the next tab of a strip
+// takes the place of one closed by its close button: the widget hears the
+// pointer enter, and the one that went from under it hears it leave, though
+// the pointer never moved.
+TEST_F(Elements, AWidgetLayoutBringsUnderARestingPointerHearsItEnter) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle first = vuro_xaml_container_new();
+    VuroXamlHandle second = vuro_xaml_container_new();
+    vuro_xaml_set_frame(first, 0, 0, 100, 40);
+    vuro_xaml_set_frame(second, 100, 0, 100, 40);
+    vuro_xaml_add_child(root, first);
+    vuro_xaml_add_child(root, second);
+    vuro_xaml_enable_gesture(first, 1, 3, &record_hover);
+    vuro_xaml_enable_gesture(second, 2, 3, &record_hover);
+    widget(root)->window()->show();
+    QCursor::setPos(widget(first)->mapToGlobal(QPoint(50, 20)));
+    ASSERT_TRUE(pump_until([&] { return widget(first)->underMouse(); }));
+    pump_pending();
+    g_hovers.clear();
+    vuro_xaml_set_frame(first, 200, 0, 100, 40);
+    vuro_xaml_set_frame(second, 0, 0, 100, 40);
+    pump_until([] { return g_hovers.size() >= 2; });
+    EXPECT_EQ(g_hovers, (std::vector<std::pair<VuroCtx, std::int32_t>>{{1, 12}, {2, 10}}));
+    EXPECT_TRUE(widget(second)->underMouse());
+    for (auto handle : {second, first, root}) vuro_xaml_destroy(handle);
 }
 
 TEST_F(Elements, DirectSetStopsTheRunningAnimation) {
