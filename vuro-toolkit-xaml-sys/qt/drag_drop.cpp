@@ -70,7 +70,7 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (is_press(*event)) {
             auto* press = static_cast<QMouseEvent*>(event);
             if (press->button() == Qt::LeftButton) pressed_at_ = press->position().toPoint();
             return false;

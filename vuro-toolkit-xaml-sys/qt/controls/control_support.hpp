@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QEvent>
 #include <QPainterPath>
 #include <QSizeF>
 #include <QString>
@@ -66,6 +67,14 @@ void set_made_direction(QWidget& widget, bool right_to_left);
 inline constexpr char drawing_canvas_property[] = "vuro_drawing_canvas";
 void want_pointer(QWidget& element);
 bool wants_pointer(const QWidget& element);
+
+// A press of a mouse button: Qt hands the second press of a double click on
+// as a double click in its place, even to an element the first click never
+// reached (the next close button of a strip, come under the pointer as the
+// first click closed its tab), which would otherwise see a release alone.
+inline bool is_press(const QEvent& event) {
+    return event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
+}
 
 // Marks a list whose rows take no keyboard (they are only tapped, as the
 // address suggestions are): a press in one leaves the keyboard where it was.

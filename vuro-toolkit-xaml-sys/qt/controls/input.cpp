@@ -230,9 +230,9 @@ private:
 
     // A tap is the primary button's: the other buttons ask for menus.
     bool on_tap(const QEvent& event) {
-        if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonRelease) return false;
+        if (!is_press(event) && event.type() != QEvent::MouseButtonRelease) return false;
         if (static_cast<const QMouseEvent&>(event).button() != Qt::LeftButton) return false;
-        if (event.type() == QEvent::MouseButtonPress) press_ = position_of(event);
+        if (is_press(event)) press_ = position_of(event);
         if (event.type() != QEvent::MouseButtonRelease) return false;
         const QPointF at = position_of(event);
         if ((at - press_).manhattanLength() < QApplication::startDragDistance()) report(0, at, 0, 0);
@@ -240,7 +240,7 @@ private:
     }
 
     bool on_hold(const QEvent& event) {
-        if (event.type() == QEvent::MouseButtonPress) {
+        if (is_press(event)) {
             press_ = position_of(event);
             hold_.start();
         } else if (event.type() == QEvent::MouseButtonRelease ||
@@ -255,6 +255,7 @@ private:
     bool on_pan(const QEvent& event) {
         switch (event.type()) {
             case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
                 press_ = position_of(event);
                 pressed_ = true;
                 panning_ = false;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -624,6 +625,30 @@ TEST_F(ControlsTest, WheelGesturesByKind) {
     wheel(sideways, QPoint(120, 0), Qt::NoModifier);
     EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 8 0.000 40.000", "gesture 6 1.105 0.000",
                                                    "gesture 8 -40.000 0.000", "gesture 8 -40.000 0.000"}));
+}
+
+// A click's press may reach an element as the second half of a double click,
+// as the next close button of a strip that the first click brought under the
+// pointer: it is a press like any other, so the click taps the element, and
+// a double click on one element taps it twice.
+TEST_F(ControlsTest, APressThatEndsADoubleClickStartsATap) {
+    VuroXamlHandle fresh = keep(vuro_xaml_container_new());
+    VuroXamlHandle twice = keep(vuro_xaml_container_new());
+    vuro_xaml_enable_gesture(fresh, 1, 0, &on_gesture);
+    vuro_xaml_enable_gesture(twice, 2, 0, &on_gesture);
+    auto mouse = [](VuroXamlHandle handle, QEvent::Type type, QPointF at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, at, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(qt::widget_of(handle), &event);
+    };
+    mouse(fresh, QEvent::MouseButtonDblClick, QPointF(40, 12));
+    mouse(fresh, QEvent::MouseButtonRelease, QPointF(40, 12));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 0 0.000 0.000"}));
+    g_reports.clear();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease})
+        mouse(twice, type, QPointF(40, 12));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 0 0.000 0.000", "gesture 0 0.000 0.000"}));
 }
 
 void on_link(VuroCtx ctx, const char* target) { g_reports.push_back(std::to_string(ctx) + " link " + target); }
