@@ -105,6 +105,9 @@ QString history_mark(QWebEnginePage& page) {
 void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->page) return;
+    // A load that starts or ends has left the answers of its asks behind,
+    // taken or given up on: the next ask refused nothing yet.
+    view->sign_ins.clear();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         note_page_leaving(*view);
         view->asked_since_start = false;
@@ -202,10 +205,13 @@ void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool pro
     WebViewCtx* view = find_view(own);
     if (view == nullptr) return;
     const QString host = proxy ? proxy_host : url.host();
-    // The engine asks again after a refused answer: the answers given since
-    // the user last cancelled are failures. A cancelled ask refused nothing,
-    // so the next one (a reload) is a fresh request.
-    const std::string site = to_utf8(host) + '\x1f' + to_utf8(auth->realm());
+    // The engine asks again for the same address after a refused answer:
+    // the answers given since the user last cancelled are failures. A
+    // cancelled ask refused nothing, so the next one (a reload) is a fresh
+    // request, and so is the site's ask for another page once the user
+    // signed in.
+    const std::string site =
+        to_utf8(host) + '\x1f' + to_utf8(auth->realm()) + '\x1f' + to_utf8(url.toString(QUrl::FullyEncoded));
     const std::uint32_t failures = view->sign_ins[site];
     const std::uint64_t id = next_prompt_id();
     const std::string report = compact({{"kind", "auth"},

@@ -100,7 +100,7 @@ struct WebViewCtx {
     bool capturing = false;                         // our own capture renders the view: no sign of a new frame
     std::map<std::uint64_t, PromptWait*> prompts;   // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
-    std::map<std::string, std::uint32_t> sign_ins;  // answers given since the last cancel, by host and realm
+    std::map<std::string, std::uint32_t> sign_ins;  // answers given since a cancel, by host, realm and address
     bool torn_down = false;                         // destroyed while a prompt was open
 };
 

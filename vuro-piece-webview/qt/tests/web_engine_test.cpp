@@ -555,10 +555,12 @@ private:
 };
 
 // Asks every request for a sign-in (HTTP Basic, realm "Members") and lets
-// only ann with s3cret in; one answer per connection.
+// only ann with s3cret in, and to the staff page only bob with other; one
+// answer per connection.
 class SignInServer {
 public:
     std::string url() const { return server.url("/members.html"); }
+    std::string staff_url() const { return server.url("/staff.html"); }
 
 private:
     // Once the request's head is in (kept on the socket until then).
@@ -566,8 +568,12 @@ private:
         const QByteArray head = socket.property("head").toByteArray() + socket.readAll();
         socket.setProperty("head", head);
         if (!head.contains("\r\n\r\n")) return;
-        const bool member = head.contains("Authorization: Basic " + QByteArray("ann:s3cret").toBase64());
-        const QByteArray body = member ? "<title>Members</title>" : "<title>Closed</title>";
+        const bool staff = head.startsWith("GET /staff.html");
+        const QByteArray user = staff ? "bob:other" : "ann:s3cret";
+        const bool member = head.contains("Authorization: Basic " + user.toBase64());
+        const QByteArray body = !member ? "<title>Closed</title>"
+                                : staff ? "<title>Staff</title>"
+                                        : "<title>Members</title>";
         const QByteArray status =
             member ? "200 OK\r\n" : "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Members\"\r\n";
         socket.write("HTTP/1.1 " + status + "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
@@ -581,11 +587,14 @@ private:
 
 // Each sign-in prompt tells how many answers the site refused before it: a
 // wrong password counts, a cancelled prompt does not, so a reload after
-// Cancel asks afresh (it read as a refused attempt).
+// Cancel asks afresh (it read as a refused attempt), and neither does an
+// answer the site took, so its ask for another page is a fresh one too (it
+// read as refused once the user had signed in).
 TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
     SignInServer site;
     std::vector<std::string> answers{R"({"ok":true,"user":"ann","password":"wrong"})", R"({"ok":false})",
-                                     R"({"ok":false})", R"({"ok":true,"user":"ann","password":"s3cret"})"};
+                                     R"({"ok":false})", R"({"ok":true,"user":"ann","password":"s3cret"})",
+                                     R"({"ok":true,"user":"bob","password":"other"})"};
     std::vector<std::uint32_t> failures;
     VuroXamlHandle view = nullptr;
     seen.on_prompt = [&](const std::string& document) {
@@ -607,6 +616,9 @@ TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
     vuro_webview_xaml_reload(view);
     ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Members\""); }));
     EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0}));
+    vuro_webview_xaml_navigate(view, site.staff_url().c_str());
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Staff\""); }));
+    EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0, 0}));
 }
 
 // Serves a download that never ends by itself: the headers and the first
