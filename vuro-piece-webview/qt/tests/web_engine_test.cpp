@@ -478,9 +478,11 @@ TEST_F(WebEngineTest, ADownloadOfAnAddressThatNamesNoFileIsOfferedAsDownload) {
 // A view that opens straight onto a download shows no page, before or
 // after: its load still ends with a report, of no page, every time.
 TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone) {
+    int asked = 0;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
+        ++asked;
         QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
             vuro_webview_xaml_answer_prompt(views.back(), id, "{\"ok\":false}");
         });
@@ -491,6 +493,9 @@ TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone
     ASSERT_TRUE(wait_until([&] { return seen.kept_pages.size() == 2; }));
     EXPECT_EQ(seen.kept_pages, (std::vector<std::string>{"", ""}));
     EXPECT_TRUE(seen.urls.empty()) << seen.urls.front();
+    // The engine asks about a download only after its load has ended; the
+    // view must outlive that question, as the engine reads its page then.
+    ASSERT_TRUE(wait_until([&] { return asked == 2; }));
 }
 
 // The image format plugins this process has loaded so far.
