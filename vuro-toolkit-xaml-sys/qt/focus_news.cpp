@@ -224,7 +224,28 @@ private:
     QWidget* holder_;
 };
 
+QWidget* name_hushed = nullptr;
+QAccessible::UpdateHandler name_outer = nullptr;
+
+void catch_name_news(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged && event->object() == name_hushed) return;
+    const QAccessible::UpdateHandler hushing = QAccessible::installUpdateHandler(name_outer);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(hushing);
+}
+
 }  // namespace
+
+NameNewsHushed::NameNewsHushed(QWidget* widget) : outer_widget_(name_hushed), outer_(name_outer) {
+    name_hushed = widget;
+    name_outer = QAccessible::installUpdateHandler(&catch_name_news);
+}
+
+NameNewsHushed::~NameNewsHushed() {
+    QAccessible::installUpdateHandler(name_outer);
+    name_hushed = outer_widget_;
+    name_outer = outer_;
+}
 
 void set_focus_news(QWidget* widget, FocusNews news) {
     const bool watched = focus_news_of(*widget) != FocusNews::as_sent;

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+class QAccessibleEvent;
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -41,6 +42,21 @@ public:
 private:
     QPointer<QWidget> outer_;
     bool hushing_ = false;
+};
+
+// While it lives, Qt's news that the widget's name changed does not reach
+// a reader: a button given a new label tells of it as its own text changes
+// and again as the layer names it by the label, where the name changes once.
+class NameNewsHushed {
+public:
+    explicit NameNewsHushed(QWidget* widget);
+    ~NameNewsHushed();
+    NameNewsHushed(const NameNewsHushed&) = delete;
+    NameNewsHushed& operator=(const NameNewsHushed&) = delete;
+
+private:
+    QWidget* outer_widget_;
+    void (*outer_)(QAccessibleEvent*);
 };
 
 // The widget, taking the keyboard, hands it straight on (a drawing that

@@ -91,6 +91,9 @@ must show:
 - while a file downloads (one the site holds open), its bar in the library's
   Downloads as a progress bar named by the file's name, and no progress bar
   there unnamed; its row read by the file's name once and how far it has come;
+  Enter on its Cancel button, reached by Tab, leaving the row read as
+  cancelled and the keyboard on its button, heard renamed Remove from List
+  once;
 - the shown tab's page as a web document under the window, named by the
   page's title and holding the page's text;
 - the error page of a page that cannot be loaded with its title as a
@@ -121,7 +124,8 @@ must show:
   of what a reader hears take the keyboard (the window's focus sink parking
   it, heard as nothing; a section list, heard as its row; Tab past a
   drawing that takes no keys, heard only where it lands), and that a name
-  or description given again unchanged is no news.
+  or description given again unchanged is no news, nor a relabelled
+  button's shown text beside its new name.
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -1519,9 +1523,47 @@ def check_download(reader, browser, address):
         rows = [n.name for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "tides.bin" in (n.name or "")]
         if len(rows) != 1 or rows[0].count("tides.bin") != 1 or " of " not in rows[0]:
             raise Failure(f"the running download's row does not read its file's name once and its progress: {rows}")
+        check_download_cancelled(reader, browser)
     finally:
         DOWNLOAD_HELD.set()
         browser.ask({"op": "tap", "id": "library_done"})
+
+
+def check_download_cancelled(reader, browser):
+    """Tab from the running download's row to its Cancel button, and Enter
+    on it: the row reads the download as cancelled, and the keyboard stays
+    on its button, heard renamed Remove from List once, where a reader heard
+    it renamed Cancel first."""
+    x_step(browser, "x_click", {"id": "library_search"})
+    tab_to(reader, browser, ("Cancel",), "the running download's Cancel button")
+    names = reader.listen("object:property-change:accessible-name")
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        names.drain()
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Return"})
+        rows = []
+
+        def cancelled_row():
+            rows[:] = [(n.name, [(b.name, b.description) for b in reader.with_role(reader.at.ROLE_PUSH_BUTTON, n)])
+                       for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "tides.bin" in (n.name or "")]
+            return rows == [("tides.bin, Canceled", [("Remove from List", "tides.bin")])]
+        wait_until("the cancelled download's row with its Remove from List button", cancelled_row,
+                   shows=lambda: f"rows read (name, buttons): {rows}")
+        wait_until("the Remove from List button alone focused", lambda: focused_controls(reader) == [
+            "Remove from List"], shows=lambda: f"read as focused: {focused_controls(reader)}")
+        # Qt's bridge tells of a new name without the name: how often it is
+        # told is what a reader hears.
+        renamed = [e.source.name for e in names.drain() if e.source is not None and
+                   e.source.getRole() == reader.at.ROLE_PUSH_BUTTON]
+        if renamed != ["Remove from List"]:
+            raise Failure(f"the cancelled download's button was heard renamed {len(renamed)} times: {renamed}")
+        moved = [(role, name) for role, name, _ in focus_heard(heard)]
+        if moved:
+            raise Failure(f"cancelling the download was heard moving the keyboard to {moved}")
+    finally:
+        names.stop()
+        heard.stop()
 
 
 def error_titles():
@@ -1746,7 +1788,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 5
+LAYER_READER_TEST_COUNT = 6
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

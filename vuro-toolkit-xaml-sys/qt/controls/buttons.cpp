@@ -18,6 +18,7 @@
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "focus_news.hpp"
 #include "icons.hpp"
 #include "text.hpp"
 #include "theme.hpp"
@@ -277,7 +278,12 @@ void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, cons
         button->set_icon_from({text_of(glyph), text_of(image_name), text_of(vector_text)});
         const QString text = shell_utf8_to_qstring(label);
         const bool only_icon = icon_only != 0 && button->has_icon();
-        button->setText(only_icon ? QString() : text);
+        {
+            // A reader knows the button by the name given below, which
+            // tells of its own change; its shown text is no news.
+            const NameNewsHushed shown_text(button);
+            button->setText(only_icon ? QString() : text);
+        }
         if (only_icon) {
             buttons().icon_only.insert(handle);
         } else {

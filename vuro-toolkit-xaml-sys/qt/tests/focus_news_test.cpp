@@ -210,5 +210,37 @@ TEST_F(ReaderNewsTest, NamesAndDescriptionsGivenAgainUnchangedAreNoNews) {
     vuro_xaml_destroy(root);
 }
 
+// A button given a new label (a running download's Cancel becoming Remove
+// from List as it ends) is renamed once; one the program names itself is
+// not renamed by its label at all. Qt told of the new text, and the layer
+// again of the name it gave by it.
+TEST_F(ReaderNewsTest, ARelabelledButtonIsHeardRenamedOnce) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle handle = vuro_xaml_button_new("Cancel", 0, [](VuroCtx) {});
+    vuro_xaml_add_child(root, handle);
+    vuro_xaml_set_frame(handle, 0, 0, 200, 30);
+    auto* button = qobject_cast<QPushButton*>(vuro::xaml::qt::widget_of(handle));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(button));
+    vuro_xaml_button_set_content(handle, "Cancel", nullptr, nullptr, nullptr, 0);
+    pump_pending();
+    {
+        FocusHeard names(QAccessible::NameChanged);
+        vuro_xaml_button_set_content(handle, "Remove from List", nullptr, nullptr, nullptr, 0);
+        pump_pending();
+        EXPECT_EQ(names.take(), (std::vector<FocusHeard::News>{{QAccessible::Button, "Remove from List"}}));
+    }
+    vuro_xaml_set_accessibility(handle, "Dismiss", "", "", 1, 0, 0);
+    pump_pending();
+    FocusHeard names(QAccessible::NameChanged);
+    vuro_xaml_button_set_content(handle, "Cancel", nullptr, nullptr, nullptr, 0);
+    pump_pending();
+    EXPECT_EQ(names.take(), std::vector<FocusHeard::News>{}) << "named by the program, not by its label";
+    EXPECT_EQ(button->text(), "Cancel");
+    vuro_xaml_destroy(handle);
+    vuro_xaml_destroy(root);
+}
+
 }  // namespace
 }  // namespace focus_news_test
