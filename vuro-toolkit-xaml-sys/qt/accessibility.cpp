@@ -355,6 +355,17 @@ private:
             QAccessibleInterface* window = QAccessibleApplication::child(i);
             if (window != nullptr && !renders_out_of_sight(*window)) listed.push_back(window);
         }
+        // Qt leaves popups out, yet gives an open menu the application as
+        // its parent: a reader going up from the menu's item found a menu
+        // the application did not hold, and one reading the application's
+        // windows no open menu at all.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->type() != Qt::Popup || !window->isVisible()) continue;
+            QAccessibleInterface* root = window->accessibleRoot();
+            if (root != nullptr && root->object() != nullptr &&
+                std::find(listed.begin(), listed.end(), root) == listed.end())
+                listed.push_back(root);
+        }
         return listed;
     }
 };

@@ -115,7 +115,8 @@ must show:
 - the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
   count first, as a disabled line, and Down from it the first level, one
-  level checked; a page's menu, asked for from the keyboard, reading its
+  level checked; the open menu and submenu among the application's
+  windows; a page's menu, asked for from the keyboard, reading its
   entries by their names as the arrow keys walk it, its disabled Forward too;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
@@ -1773,6 +1774,13 @@ def check_more_menu(reader, browser):
             raise Failure(f"Right into the blocking submenu does not first read the blocked count as a disabled "
                           f"line (name, enabled, checked): {entries}")
         levels = [(n.name, reader.checked(n)) for n in count.parent if n is not None and n.name and n is not count]
+        # The open menu and its submenu are the application's, as their
+        # parents say; a reader reading its windows found neither.
+        reader.app.clear_cache()
+        held = [(w.getRoleName(), w.path) for w in reader.app if w is not None]
+        menus = [path for role, path in held if role == "popup menu"]
+        if len(menus) != 2 or count.parent.path not in menus:
+            raise Failure(f"the open More menu and its submenu are not among the application's windows: {held}")
         focused_after("Down")
         if entries[-1][0] != levels[0][0] or sum(checked for _, checked in levels) != 1:
             raise Failure(f"Down from the blocked count does not reach the first level, or not one level is "

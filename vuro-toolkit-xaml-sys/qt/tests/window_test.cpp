@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QQuickWidget>
@@ -56,6 +57,33 @@ TEST_F(Window, TheApplicationListsNoWindowThatOnlyRendersOutOfSight) {
         lists_shown = lists_shown || window->object() == &shown;
     }
     EXPECT_TRUE(lists_shown);
+}
+
+// An open menu is among the application's windows, as its parent says,
+// where Qt left every popup out; once closed it is not.
+TEST_F(Window, TheApplicationListsAnOpenMenu) {
+    QWidget shown;
+    shown.show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("New Tab"));
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    const auto holds_menu = [&] {
+        for (int i = 0; i < app->childCount(); ++i) {
+            QAccessibleInterface* window = app->child(i);
+            if (window != nullptr && window->object() == &menu) return app->indexOfChild(window) == i;
+        }
+        return false;
+    };
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(pump_until([&] { return menu.isVisible(); }));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->parent(), app);
+    EXPECT_TRUE(holds_menu());
+    menu.close();
+    ASSERT_TRUE(pump_until([&] { return !menu.isVisible(); }));
+    EXPECT_FALSE(holds_menu());
 }
 
 TEST_F(Window, GrabbedWindowShowsAColouredContainer) {
