@@ -1467,6 +1467,18 @@ def ask_download(address, query, link):
             {"op": "assert_presented"})
 
 
+def wait_for_removable_row(reader, file, name, what):
+    """Waits for the file's one row to read as name, with its Remove from
+    List button described by the file's name."""
+    rows = []
+
+    def row():
+        rows[:] = [(n.name, [(b.name, b.description) for b in reader.with_role(reader.at.ROLE_PUSH_BUTTON, n)])
+                   for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if file in (n.name or "")]
+        return rows == [(name, [("Remove from List", file)])]
+    wait_until(f"{what} and its Remove from List button", row, shows=lambda: f"rows read (name, buttons): {rows}")
+
+
 def check_download_question(reader, browser, address):
     """A download's question reads as a dialog named by it, starting on
     Cancel; answered with the keys, the library it opens has the keyboard."""
@@ -1488,14 +1500,7 @@ def check_download_question(reader, browser, address):
             raise Failure(f"{failure}; read as focused: {seen[-1]}")
         # Once in, the file's row reads its name and size, and its Remove
         # from List button tells whose it is.
-        rows = []
-
-        def finished_row():
-            rows[:] = [(n.name, [(b.name, b.description) for b in reader.with_role(reader.at.ROLE_PUSH_BUTTON, n)])
-                       for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "notes.bin" in (n.name or "")]
-            return rows == [("notes.bin, 5 bytes", [("Remove from List", "notes.bin")])]
-        wait_until("the finished download's row with its size and its Remove from List button", finished_row,
-                   shows=lambda: f"rows read (name, buttons): {rows}")
+        wait_for_removable_row(reader, "notes.bin", "notes.bin, 5 bytes", "the finished download's row with its size")
     finally:
         # The address bar behind the library takes no address until it is gone.
         browser.ask({"op": "tap", "id": "library_done"})
@@ -1543,14 +1548,7 @@ def check_download_cancelled(reader, browser):
         names.drain()
         heard.drain()
         x_step(browser, "x_key", {"keys": "Return"})
-        rows = []
-
-        def cancelled_row():
-            rows[:] = [(n.name, [(b.name, b.description) for b in reader.with_role(reader.at.ROLE_PUSH_BUTTON, n)])
-                       for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "tides.bin" in (n.name or "")]
-            return rows == [("tides.bin, Canceled", [("Remove from List", "tides.bin")])]
-        wait_until("the cancelled download's row with its Remove from List button", cancelled_row,
-                   shows=lambda: f"rows read (name, buttons): {rows}")
+        wait_for_removable_row(reader, "tides.bin", "tides.bin, Canceled", "the cancelled download's row")
         wait_until("the Remove from List button alone focused", lambda: focused_controls(reader) == [
             "Remove from List"], shows=lambda: f"read as focused: {focused_controls(reader)}")
         # Qt's bridge tells of a new name without the name: how often it is
