@@ -856,8 +856,10 @@ def drag_pointer(browser, start, end, taken=None):
         nudge = 1 - nudge
         input_handled(browser)
     # Over another program's window the drop is answered at the last move:
-    # one more move there lets it answer before the button is up.
-    xdotool(browser, "mousemove", "--sync", str(end[0] + 1), str(end[1]), "mouseup", "1")
+    # one more move there lets it answer before the button is up. It goes to
+    # the pixel the pointer is not on, as a synchronous move onto the
+    # pointer's own place waits some 15 s for a motion that never comes.
+    xdotool(browser, "mousemove", "--sync", str(end[0] + nudge), str(end[1]), "mouseup", "1")
 
 
 def x_drag_in(browser, fields):
