@@ -174,9 +174,11 @@ keyboard focus:
                             # flow run without one fails on this step)
 
 Under openbox, assert_presented also waits until the dialog presented has
-the keyboard, and close_window with a window named until that window is
-off the screen and another of the program's has the keyboard, as a person waits to see which
-window is in front before pressing keys.
+the keyboard, and close_window with a window named first waits until the
+window manager has taken up every window the program showed (a person
+closes a window once it is on the screen), then until that window is off
+the screen and another of the program's has the keyboard, as a person
+waits to see which window is in front before pressing keys.
 
 x_click waits (up to timeout_secs, default 10) for the element to be mounted
 with a visible frame, then reads its screen position from the automation
@@ -1073,6 +1075,33 @@ def program_windows_managed(browser):
     return [window for window in program_window_ids(browser, "--onlyvisible") if managed_window_of(browser, window)]
 
 
+def wait_windows_managed(browser):
+    """Until the window manager has taken up every window the program asked
+    to show (one with a window type and no manager's state yet; Qt's helper
+    windows have no type, and popups, which no manager takes up, say so): a
+    person closes a window once it is on the screen, and one closed before
+    is never seen to go."""
+    env = dict(os.environ, DISPLAY=browser.display)
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    pause = threading.Event()
+    while True:
+        waiting = []
+        for window in program_window_ids(browser, "--name", "."):
+            done = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_STATE"], env=env,
+                                  capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+            if done.returncode != 0 or "_NET_WM_WINDOW_TYPE(ATOM)" not in done.stdout or "window state" in done.stdout:
+                continue
+            info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True,
+                                  timeout=X_DEADLINE_SECS)
+            if info.returncode == 0 and "Override Redirect State: no" in info.stdout:
+                waiting.append(window)
+        if not waiting:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"the window manager did not take up the windows {waiting} within {X_DEADLINE_SECS} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 def wait_keyboard_back(browser, shown):
     """After a window of the program's closed, until it is off the screen and
     another window of the program's has the keyboard: the window manager
@@ -1550,6 +1579,12 @@ def run_document(program, name, document, failures, screens=None):
                 continue
             # A window closed by its name (close_window: {} closes none here).
             closing = op == "close_window" and "window" in fields and window_manager
+            if closing:
+                try:
+                    wait_windows_managed(browser)
+                except Failure as failure:
+                    shot = screenshot(browser, failures, f"{name}-step{number}")
+                    raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")
             shown = program_windows_managed(browser) if closing else None
             reply = browser.ask(dict(fields, op=op))
             if reply.get("ok") is True and (closing or op == "assert_presented" and window_manager):
