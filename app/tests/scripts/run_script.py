@@ -180,6 +180,10 @@ closes a window once it is on the screen), then until that window is off
 the screen and another of the program's has the keyboard, as a person
 waits to see which window is in front before pressing keys.
 
+A web_eval without timeout_secs waits up to 30 s for the page's answer, where
+the server's own default is 5: the engine runs a page's script at its own
+pace, and on a loaded two-core machine a click's script answered later.
+
 x_click waits (up to timeout_secs, default 10) for the element to be mounted
 with a visible frame, then reads its screen position from the automation
 server's assert_frame reply; it fails with a clear message when the element
@@ -225,6 +229,7 @@ EXIT_DEADLINE_SECS = 30
 X_SCREEN = "1440x900x24"
 X_DEADLINE_SECS = 30  # for the X server to start, a window to be mapped, xdotool to finish
 X_ELEMENT_DEADLINE_SECS = 10
+WEB_EVAL_DEADLINE_SECS = 30  # a page's script answers at the engine's pace, as its load does
 
 
 class Failure(Exception):
@@ -1586,6 +1591,8 @@ def run_document(program, name, document, failures, screens=None):
                     shot = screenshot(browser, failures, f"{name}-step{number}")
                     raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")
             shown = program_windows_managed(browser) if closing else None
+            if op == "web_eval":
+                fields = dict({"timeout_secs": WEB_EVAL_DEADLINE_SECS}, **fields)
             reply = browser.ask(dict(fields, op=op))
             if reply.get("ok") is True and (closing or op == "assert_presented" and window_manager):
                 try:
