@@ -89,6 +89,7 @@ struct NewsCatcher {
     bool part_told = false;   // Qt told of a part itself (an item view of its current row)
     std::uint64_t round = 0;  // while news is awaited, which change's
     QPointer<QWidget> hushed;
+    QWidget* name_hushed = nullptr;  // Qt's news of its name change is not passed on
     // Widgets that handed the keyboard straight on as they took it: Qt
     // tells of each after the one it went to, until the loop turns.
     std::vector<QPointer<QWidget>> passed_on;
@@ -130,8 +131,9 @@ void pass_news_on(QAccessibleEvent* event) {
 
 void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
-    if (event->type() != QAccessible::Focus) return pass_news_on(event);
     QObject* about = event->object();
+    if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
+    if (event->type() != QAccessible::Focus) return pass_news_on(event);
     if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
     if (about != nullptr && std::erase_if(catcher.passed_on, [about](const QPointer<QWidget>& widget) {
                                 return widget.data() == about && !widget->hasFocus();
@@ -224,27 +226,19 @@ private:
     QWidget* holder_;
 };
 
-QWidget* name_hushed = nullptr;
-QAccessible::UpdateHandler name_outer = nullptr;
-
-void catch_name_news(QAccessibleEvent* event) {
-    if (event->type() == QAccessible::NameChanged && event->object() == name_hushed) return;
-    const QAccessible::UpdateHandler hushing = QAccessible::installUpdateHandler(name_outer);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(hushing);
-}
-
 }  // namespace
 
-NameNewsHushed::NameNewsHushed(QWidget* widget) : outer_widget_(name_hushed), outer_(name_outer) {
-    name_hushed = widget;
-    name_outer = QAccessible::installUpdateHandler(&catch_name_news);
+NameNewsHushed::NameNewsHushed(QWidget* widget) : outer_widget_(news_catcher().name_hushed) {
+    if (!QAccessible::isActive()) return;
+    use_news_catcher();
+    news_catcher().name_hushed = widget;
+    hushing_ = true;
 }
 
 NameNewsHushed::~NameNewsHushed() {
-    QAccessible::installUpdateHandler(name_outer);
-    name_hushed = outer_widget_;
-    name_outer = outer_;
+    if (!hushing_) return;
+    news_catcher().name_hushed = outer_widget_;
+    release_news_catcher();
 }
 
 void set_focus_news(QWidget* widget, FocusNews news) {

@@ -13,7 +13,6 @@
 
 #include <QPointer>
 
-class QAccessibleEvent;
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -56,7 +55,7 @@ public:
 
 private:
     QWidget* outer_widget_;
-    void (*outer_)(QAccessibleEvent*);
+    bool hushing_ = false;
 };
 
 // The widget, taking the keyboard, hands it straight on (a drawing that
