@@ -162,6 +162,15 @@ void FieldWidget::focusOutEvent(QFocusEvent* event) {
     // A menu or popup taking the keyboard for a moment is not leaving.
     if (event->reason() != Qt::PopupFocusReason) clicked_in_ = false;
     QLineEdit::focusOutEvent(event);
+    // A field left for another control shows its text from the start, as a
+    // long address shows its site, where Qt kept it scrolled to a caret at
+    // its end; a menu or another window taking the keyboard for a while
+    // leaves the caret for the user's return.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::OtherFocusReason) {
+        setCursorPosition(0);
+    }
 }
 
 AreaWidget::AreaWidget(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback,
@@ -239,6 +248,9 @@ void vuro_xaml_text_field_set_text(VuroXamlHandle handle, const char* text) {
             return;
         }
         field->setText(wanted);
+        // Qt puts the caret after the new text, which then shows its end:
+        // a field the user is not in shows the start.
+        if (field->window()->focusWidget() != field) field->setCursorPosition(0);
     });
 }
 

@@ -463,6 +463,41 @@ TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
     EXPECT_TRUE(g_reports.empty());
 }
 
+// A field the user leaves, or one given a text while the user is elsewhere,
+// shows its text from the start, where a long address rested scrolled to
+// its end and hid its site. Another window taking the keyboard leaves the
+// caret for the user's return, as a menu does, and a text given while the
+// user is in the field leaves the caret after it, as Qt does.
+TEST_F(ControlsTest, AFieldTheUserIsNotInShowsItsTextFromTheStart) {
+    const QString address = QStringLiteral("http://harbour.example/") + QString(300, QLatin1Char('y'));
+    VuroXamlWindow* window = open_window(300, 200);
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 1, &on_text));
+    vuro_xaml_add_child(root, field);
+    VuroXamlHandle button = keep(vuro_xaml_button_new("Reload", 2, &on_click));
+    vuro_xaml_add_child(root, button);
+    auto* edit = as<QLineEdit>(field);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
+
+    QTest::keyClicks(edit, address);
+    ASSERT_EQ(edit->cursorPosition(), address.size());
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::MenuBarFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edit, &away);
+        EXPECT_EQ(edit->cursorPosition(), address.size()) << reason;
+    }
+    const std::string given = (address + QStringLiteral("z")).toStdString();
+    vuro_xaml_text_field_set_text(field, given.c_str());
+    EXPECT_EQ(edit->cursorPosition(), address.size() + 1);
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), as<QWidget>(button));
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    const std::string loaded = (address + QStringLiteral(".html")).toStdString();
+    vuro_xaml_text_field_set_text(field, loaded.c_str());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+}
+
 // The program completing what the user typed keeps the user's steps: Undo
 // takes back the completion, then the typing. Any other text from the
 // program replaces the field's and its steps.
