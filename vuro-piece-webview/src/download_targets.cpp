@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/file.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/webview/host.h"
 
@@ -21,6 +22,52 @@ std::optional<std::filesystem::path> absolute_from_env(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value != '/') return std::nullopt;
     return std::filesystem::path(value);
+}
+
+// The path a line of the desktop's user-dirs.dirs gives its folder:
+// "$HOME/yyy" or "/yyy" in quotes, shell-escaped. The home folder itself
+// stands for no folder of its own.
+std::optional<std::filesystem::path> user_dirs_value(std::string_view quoted, const std::filesystem::path& home) {
+    if (!quoted.starts_with('"')) return std::nullopt;
+    std::string path;
+    bool closed = false;
+    for (std::size_t at = 1; at < quoted.size() && !closed; ++at) {
+        if (quoted[at] == '\\' && at + 1 < quoted.size()) {
+            path.push_back(quoted[++at]);
+        } else if (quoted[at] == '"') {
+            closed = true;
+        } else {
+            path.push_back(quoted[at]);
+        }
+    }
+    if (!closed) return std::nullopt;
+    std::string_view rest = path;
+    if (rest.starts_with('/')) return std::filesystem::path(path);
+    if (!rest.starts_with("$HOME")) return std::nullopt;
+    rest.remove_prefix(5);
+    if (!rest.empty() && rest.front() != '/') return std::nullopt;
+    while (rest.starts_with('/')) rest.remove_prefix(1);
+    if (rest.empty()) return std::nullopt;
+    return home / std::string(rest);
+}
+
+// The downloads folder the desktop names in user-dirs.dirs, as the user's
+// file manager shows it (~/Téléchargements on a French desktop); the
+// file's last line for it counts, as the shell that reads it would take it.
+std::optional<std::filesystem::path> desktop_downloads_folder(const std::filesystem::path& home) {
+    const std::filesystem::path config = absolute_from_env("XDG_CONFIG_HOME").value_or(home / ".config");
+    const auto text = vuro::read_file(config / "user-dirs.dirs");
+    if (!text) return std::nullopt;
+    constexpr std::string_view kName = "XDG_DOWNLOAD_DIR=";
+    std::optional<std::filesystem::path> folder;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = vuro::trim_white_space(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.starts_with(kName)) folder = user_dirs_value(line.substr(kName.size()), home);
+    }
+    return folder;
 }
 
 // Decodes one scalar of valid UTF-8 at `at`, advancing it.
@@ -120,8 +167,10 @@ std::unordered_map<std::uint64_t, RegisteredDownload>& registered_downloads() {
 
 std::optional<std::filesystem::path> webview_downloads_folder() {
     if (auto folder = absolute_from_env("XDG_DOWNLOAD_DIR")) return folder;
-    if (auto home = absolute_from_env("HOME")) return *home / "Downloads";
-    return std::nullopt;
+    const auto home = absolute_from_env("HOME");
+    if (!home) return std::nullopt;
+    if (auto folder = desktop_downloads_folder(*home)) return folder;
+    return *home / "Downloads";
 }
 
 std::string webview_clean_file_name(std::string_view name, std::string_view fallback) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "vuro/base/file.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/webview/browsing.hpp"
@@ -36,11 +38,54 @@ TEST(DownloadTargets, FolderNeverFallsBackToTheWorkingDirectory) {
     };
     for (const Case& c : cases) {
         ScopedEnv env;
-        env.assign("XDG_DOWNLOAD_DIR", c.xdg).assign("HOME", c.home);
+        env.assign("XDG_DOWNLOAD_DIR", c.xdg).assign("HOME", c.home).assign("XDG_CONFIG_HOME", std::nullopt);
         auto folder = webview_downloads_folder();
         EXPECT_EQ(folder ? std::optional(folder->string()) : std::nullopt, c.folder)
             << c.xdg.value_or("<unset>") << " " << c.home.value_or("<unset>");
     }
+}
+
+// A desktop in another language names its downloads folder in
+// user-dirs.dirs, which its file manager shows: the downloads go there, not
+// into a "Downloads" folder made beside it.
+TEST(DownloadTargets, FolderIsTheOneTheDesktopNames) {
+    struct Case {
+        const char* dirs;    // the file's text; null for no file
+        const char* folder;  // under the home folder unless absolute
+    };
+    const Case cases[] = {
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+         "XDG_DOWNLOAD_DIR=\"$HOME/T\xc3\xa9l\xc3\xa9\x63hargements\"\n",
+         "T\xc3\xa9l\xc3\xa9\x63hargements"},
+        {"XDG_DOWNLOAD_DIR=\"/srv/files\"", "/srv/files"},
+        {"  XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Files\\\"\"\r\n", "My \"Files\""},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "b"},
+        // The home folder itself, a shape the format does not have and no
+        // line at all leave the usual folder.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads"},
+        {"XDG_DOWNLOAD_DIR=\"$HOMEdir\"\nXDG_DOWNLOAD_DIR=dl\nXDG_DOWNLOAD_DIR=\"$HOME/x\n", "Downloads"},
+        {"#XDG_DOWNLOAD_DIR=\"$HOME/x\"\nXDG_MUSIC_DIR=\"$HOME/x\"\n", "Downloads"},
+        {nullptr, "Downloads"},
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        ScopedEnv env;
+        env.assign("XDG_DOWNLOAD_DIR", std::nullopt).assign("HOME", home.path().string());
+        env.assign("XDG_CONFIG_HOME", std::nullopt);
+        if (c.dirs != nullptr) {
+            std::filesystem::create_directories(home.path() / ".config");
+            ASSERT_TRUE(vuro::write_file_atomic(home.path() / ".config" / "user-dirs.dirs", c.dirs));
+        }
+        EXPECT_EQ(webview_downloads_folder(), home.path() / c.folder) << (c.dirs ? c.dirs : "<no file>");
+    }
+    // The file is read from the configuration folder the desktop gives.
+    TempDir home;
+    TempDir config;
+    ScopedEnv env;
+    env.assign("XDG_DOWNLOAD_DIR", std::nullopt).assign("HOME", home.path().string());
+    env.assign("XDG_CONFIG_HOME", config.path().string());
+    ASSERT_TRUE(vuro::write_file_atomic(config.path() / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Unduhan\"\n"));
+    EXPECT_EQ(webview_downloads_folder(), home.path() / "Unduhan");
 }
 
 TEST(DownloadTargets, SuggestedNamesAreCleaned) {

@@ -20,9 +20,10 @@
 
 namespace vuro::webview {
 
-// $XDG_DOWNLOAD_DIR when it is an absolute path, else "Downloads" in the home
-// folder; absent when neither is known. Never relative, so a download never
-// lands in the working directory.
+// $XDG_DOWNLOAD_DIR when it is an absolute path, else the downloads folder
+// the desktop names in user-dirs.dirs, else "Downloads" in the home folder;
+// absent when none is known. Never relative, so a download never lands in
+// the working directory.
 std::optional<std::filesystem::path> webview_downloads_folder();
 
 // The longest file name the file system takes, in bytes.
