@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIconEngine>
 #include <QKeySequence>
 #include <QMenu>
@@ -48,10 +49,20 @@ namespace {
 
 constexpr const char* menu_bar_name = "vuro_menubar";
 
+// The widest label a menu shows whole, in average characters of its font.
+constexpr int menu_label_characters = 60;
+
 // Labels show ampersands as they are, never as access-key marks. An item's
-// label is also its accessible name, so it holds no isolation marks.
-QString literal_label(const std::string& label) {
-    return shell_utf8_to_qstring(accessible_text(label).c_str()).replace("&", "&&");
+// label is also its accessible name, so it holds no isolation marks. A
+// label wider than a menu is sensibly made, as a closed page's title of a
+// thousand words, ends in an ellipsis, where its menu grew as wide as the
+// screen and lay over the menu it opened from.
+QString literal_label(const QMenu* menu, const std::string& label) {
+    const QFontMetrics metrics = menu->fontMetrics();
+    return metrics
+        .elidedText(shell_utf8_to_qstring(accessible_text(label).c_str()), Qt::ElideRight,
+                    metrics.averageCharWidth() * menu_label_characters)
+        .replace("&", "&&");
 }
 
 constexpr std::int32_t close_role = 11;
@@ -179,7 +190,7 @@ void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool regi
     }
     const bool described_before = earlier != nullptr;
     delete earlier;
-    action->setText(literal_label(line.label));
+    action->setText(literal_label(menu, line.label));
     action->setEnabled(line.enabled);
     action->setCheckable(line.checked.has_value());
     if (line.checked) action->setChecked(*line.checked);
@@ -232,10 +243,10 @@ void fill_menu_items(QMenu* menu, std::string_view text, bool register_accelerat
                 break;
             case MenuKind::Open:
                 if (reuse) {
-                    item->setText(literal_label(line.label));
+                    item->setText(literal_label(into, line.label));
                     open.push_back({item->menu(), 0});
                 } else {
-                    open.push_back({into->addMenu(literal_label(line.label)), 0});
+                    open.push_back({into->addMenu(literal_label(into, line.label)), 0});
                 }
                 break;
             case MenuKind::Close: break;

@@ -191,6 +191,31 @@ TEST_F(Menus, ContextMenusAreBuiltReplacedAndRemoved) {
     vuro_xaml_destroy(target);
 }
 
+// An item or submenu named by a closed page's title of a thousand words
+// ends in an ellipsis, where its menu grew as wide as the screen and lay
+// over the menu it opened from; a label of a sensible length stays whole.
+TEST_F(Menus, ALongLabelEndsInAnEllipsisInANarrowMenu) {
+    std::string long_title;
+    for (int i = 0; i < 600; ++i) long_title += "Harbour ";
+    VuroXamlHandle target = vuro_xaml_container_new();
+    const std::string text = "A\t7\t-1\t0\t0\t1\tShort & sweet\t\t\nA\t8\t-1\t0\t0\t1\t" + long_title +
+                             "\t\t\nS\t0\t-1\t0\t0\t1\t" + long_title + "\nA\t9\t-1\t0\t0\t1\tInside\t\t\nE\n";
+    vuro_xaml_set_context_menu(target, text.c_str());
+    QMenu* menu = qt::attached_context_menu(qt::widget_of(target));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions().at(0)->text(), "Short && sweet");
+    const int sensible = menu->fontMetrics().averageCharWidth() * 80;
+    for (QAction* item : {menu->actions().at(1), menu->actions().at(2)}) {
+        EXPECT_TRUE(item->text().startsWith("Harbour Harbour")) << item->text().toStdString();
+        EXPECT_TRUE(item->text().endsWith(QChar(0x2026))) << item->text().toStdString();
+    }
+    EXPECT_LT(menu->sizeHint().width(), sensible);
+    ASSERT_NE(menu->actions().at(2)->menu(), nullptr);
+    EXPECT_NE(action_named(menu->actions().at(2)->menu(), "Inside"), nullptr);
+    vuro_xaml_destroy(target);
+}
+
 TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     g_commands.clear();
     vuro_xaml_set_command_callback(&record_command);
