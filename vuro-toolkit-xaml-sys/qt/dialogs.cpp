@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "accessibility.hpp"
@@ -55,8 +56,40 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     return dialog;
 }
 
+// A run of more than forty characters without a space, as a long file name
+// or address, may break between any two of its characters, where Qt's label
+// broke lines only between words and cut such a run off at the dialog's
+// edge, a file name's extension with it.
+QString breakable_runs(const QString& text) {
+    constexpr qsizetype longest_unbroken = 40;
+    QString out;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QString run = text.mid(at, end - at);
+        if (run.size() <= longest_unbroken) {
+            out += run;
+        } else {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+                if (from > 0) out += QChar(0x200B);
+                out += run.mid(from, next - from);
+                from = next;
+            }
+        }
+        while (end < text.size() && text[end].isSpace()) out += text[end++];
+        at = end;
+    }
+    return out;
+}
+
+// A reader hears the text as given, without the breaks.
 QLabel* body_label(QDialog* dialog, const char* text) {
-    auto* label = new QLabel(shell_utf8_to_qstring(text), dialog);
+    const QString given = shell_utf8_to_qstring(text);
+    const QString shown = breakable_runs(given);
+    auto* label = new QLabel(shown, dialog);
+    if (shown != given) label->setAccessibleName(given);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;

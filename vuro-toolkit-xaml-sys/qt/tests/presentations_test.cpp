@@ -130,6 +130,33 @@ TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
     vuro_xaml_dismiss(6);
 }
 
+// A file name or address too long for a line breaks within it, where the
+// heading was cut off at the dialog's edge, and the file's extension with
+// it; a reader still hears the name whole.
+TEST_F(Presenting, ALongNameInADialogBreaksWithinItAndShowsWhole) {
+    VuroXamlWindow* main = open_window();
+    const QString name = QStringLiteral("report_") + QString(200, QLatin1Char('x')) + QStringLiteral(".pdf");
+    const QString title = QStringLiteral("Download \u201c") + name + QStringLiteral("\u201d?");
+    vuro_xaml_present_dialog(7, title.toUtf8().constData(), "Short words stay whole.",
+                             "Cancel\x1F"
+                             "Download",
+                             "1,0", main);
+    QDialog* dialog = shown(7);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    QLabel* heading = labels.at(0);
+    EXPECT_EQ(QString(heading->text()).remove(QChar(0x200B)), title);
+    EXPECT_EQ(labels.at(1)->text(), "Short words stay whole.");
+    const int one_line = heading->fontMetrics().height();
+    EXPECT_GE(heading->height(), 3 * one_line);
+    EXPECT_LE(heading->geometry().right(), dialog->contentsRect().right());
+    EXPECT_LT(dialog->width(), heading->fontMetrics().horizontalAdvance(name));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name), title);
+    vuro_xaml_dismiss(7);
+}
+
 // A reader enters a dialog at its first control, a button or the prompt's
 // field, and hears the dialog's name and description: the message is that
 // description, or a page's question would go unheard behind its host.
