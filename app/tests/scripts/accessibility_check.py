@@ -112,12 +112,14 @@ must show:
   nothing heard before it; reloaded there, the new document heard taking
   it; Ctrl+T from the page heard moving it to the new tab's address field,
   with nothing nameless heard between;
-- the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
+- the More menu, opened by Enter on its button, heard on its first line;
+  walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
   count first, as a disabled line, and Down from it the first level, one
   level checked; the open menu and submenu among the application's
-  windows; a page's menu, asked for from the keyboard, reading its
-  entries by their names as the arrow keys walk it, its disabled Forward too;
+  windows; a page's menu, asked for from the keyboard, heard on its first
+  entry and reading its entries by their names as the arrow keys walk it,
+  its disabled Forward too;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -1602,13 +1604,14 @@ PAGE_MENU = [("Back", True), ("Forward", False), ("Reload", True), ("Save page",
 
 
 def check_page_menu(reader, browser):
-    """A page's menu, asked for from the keyboard, reads its entries by
-    their names as the arrow keys walk it, the disabled Forward too."""
+    """A page's menu, asked for from the keyboard, opens on its first entry
+    and reads its entries by their names as the arrow keys walk it, the
+    disabled Forward too."""
     heard = reader.listen("object:state-changed:focused")
     entries = []
     try:
         x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
-        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * len(PAGE_MENU))})
+        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * (len(PAGE_MENU) - 1))})
 
         def walked():
             entries.extend((e.source.name, reader.states(e.source).contains(reader.at.STATE_SENSITIVE))
@@ -1744,14 +1747,25 @@ BLOCKED_COUNT = re.compile(r"^\d+ items? blocked$")
 
 
 def check_more_menu(reader, browser):
-    """The More menu, walked with the arrow keys, reads its zoom controls by
-    their titles, the actual size with the page's zoom; its blocking submenu,
+    """The More menu, opened by Enter on its button, is heard on its first
+    line; walked with the arrow keys, it reads its zoom controls by their
+    titles, the actual size with the page's zoom; its blocking submenu,
     entered with Right, first reads the blocked count, a disabled line the
     keys stop on, and Down then goes on to the levels, one of them checked."""
     heard = reader.listen("object:state-changed:focused")
     try:
+        # Clicked, the button takes the keyboard, which the menu's Escape leaves there.
         x_step(browser, "x_click", {"id": "more"})
-        names = focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
+        x_step(browser, "x_key", {"keys": "Escape"})
+        wait_until("the More button focused once its menu closed", lambda: focused_controls(reader) == ["More"])
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Return"})
+        opened = []
+        wait_until("the More menu, opened by Enter, heard on its first line", lambda: opened.extend(
+            name for _, name, _ in focus_heard(heard)) or opened, 3, shows=lambda: f"heard {opened}")
+        if opened != ["New Tab"]:
+            raise Failure(f"the More menu, opened by Enter, was heard on {opened}, not on its first line")
+        names = opened + focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
         if names[-3:-1] != ["Zoom In", "Zoom Out"]:
             raise Failure(f"the zoom controls are not read in order before the actual size: {names}")
         focus_walk(reader, browser, heard, "Down", "Blocking on This Site")

@@ -45,6 +45,7 @@
 #include "list_geometry.hpp"
 #include "list_row_actions.hpp"
 #include "list_row_drag.hpp"
+#include "menu_bar.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/list.h"
 
@@ -398,7 +399,7 @@ protected:
         actions_needed(row);
         ListCell* cell = cells_.showing(row);
         if (cell == nullptr || !cell->actions.has_menu()) return;
-        cell->actions.menu->popup(event->globalPos());
+        popup_menu(cell->actions.menu, event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     }
 
     void dragEnterEvent(QDragEnterEvent* event) override { drag_over(event); }
