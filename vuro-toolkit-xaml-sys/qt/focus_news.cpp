@@ -93,6 +93,7 @@ struct NewsCatcher {
     // Widgets that handed the keyboard straight on as they took it: Qt
     // tells of each after the one it went to, until the loop turns.
     std::vector<QPointer<QWidget>> passed_on;
+    ContentNewsWatch* content = nullptr;  // the innermost watch of a content's news
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -103,6 +104,25 @@ NewsCatcher& news_catcher() {
 }
 
 void catch_focus_news(QAccessibleEvent* event);
+
+}  // namespace
+
+void follow_content_news(QObject* about, QAccessible::Event kind) {
+    ContentNewsWatch* watch = news_catcher().content;
+    if (watch == nullptr || watch->due_ || watch->widget_.isNull() || about == nullptr || !about->isWidgetType())
+        return;
+    if (kind != QAccessible::NameChanged && kind != QAccessible::ObjectShow && kind != QAccessible::ObjectHide) return;
+    if (!watch->widget_->isAncestorOf(static_cast<QWidget*>(about))) return;
+    watch->due_ = true;
+    QTimer::singleShot(0, watch->widget_, [watch, widget = watch->widget_] {
+        // The watch lives as long as the news catcher knows it, and its widget with it.
+        if (news_catcher().content != watch || widget.isNull()) return;
+        watch->due_ = false;
+        watch->changed_();
+    });
+}
+
+namespace {
 
 void use_news_catcher() {
     NewsCatcher& catcher = news_catcher();
@@ -132,6 +152,7 @@ void pass_news_on(QAccessibleEvent* event) {
 void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
     QObject* about = event->object();
+    follow_content_news(about, event->type());
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
@@ -238,6 +259,20 @@ NameNewsHushed::NameNewsHushed(QWidget* widget) : outer_widget_(news_catcher().n
 NameNewsHushed::~NameNewsHushed() {
     if (!hushing_) return;
     news_catcher().name_hushed = outer_widget_;
+    release_news_catcher();
+}
+
+ContentNewsWatch::ContentNewsWatch(QWidget* widget, vuro::SharedFn<void()> changed)
+    : widget_(widget), changed_(std::move(changed)), outer_(news_catcher().content) {
+    if (!QAccessible::isActive()) return;
+    use_news_catcher();
+    news_catcher().content = this;
+    watching_ = true;
+}
+
+ContentNewsWatch::~ContentNewsWatch() {
+    if (!watching_) return;
+    news_catcher().content = outer_;
     release_news_catcher();
 }
 

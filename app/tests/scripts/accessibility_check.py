@@ -128,7 +128,8 @@ must show:
   it, heard as nothing; a section list, heard as its row; Tab past a
   drawing that takes no keys, heard only where it lands), and that a name
   or description given again unchanged is no news, nor a relabelled
-  button's shown text beside its new name.
+  button's shown text beside its new name, nor a progress step of the list
+  row the keyboard is on, whose new reading as its progress ends is.
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -1808,7 +1809,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 6
+LAYER_READER_TEST_COUNT = 7
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 
