@@ -104,8 +104,8 @@ must show:
 - in a narrow window, while the address is edited, Cancel beside the field
   without the bar's buttons; pressed, the bottom bar's buttons by their
   titles, Forward read as disabled, without the wide toolbar's More; the
-  toolbar hidden, the bar in its place a button named "Show Toolbar" that
-  the keyboard reaches; Enter on it bringing the toolbar back, and a reader
+  toolbar hidden, the bar in its place a button named "Show Toolbar",
+  described by the address it shows, that the keyboard reaches; Enter on it bringing the toolbar back, and a reader
   hearing the keyboard go to something named (the page), not to a nameless
   filler;
 - a page clicked into heard taking the keyboard as its document, with
@@ -1696,13 +1696,16 @@ def check_mini_bar(reader, browser):
     seen = []
 
     def mini_bar():
-        seen[:] = [(n.getRoleName(), reader.states(n).contains(reader.at.STATE_FOCUSABLE))
+        seen[:] = [(n.getRoleName(), reader.states(n).contains(reader.at.STATE_FOCUSABLE), n.description,
+                    [label.name for label in reader.with_role(reader.at.ROLE_LABEL, n)])
                    for n in reader.nodes(showing=True) if n.name == "Show Toolbar"]
-        return seen == [("push button", True)] and reader.named(reader.at.ROLE_PUSH_BUTTON, "Show Toolbar")
+        # It shows the page's address, which its description tells a reader.
+        return [(role, focusable, bool(told) and shown == [told]) for role, focusable, told, shown in seen] == [
+            ("push button", True, True)] and reader.named(reader.at.ROLE_PUSH_BUTTON, "Show Toolbar")
     try:
-        button = wait_until("a focusable button named 'Show Toolbar'", mini_bar)
+        button = wait_until("a focusable button named 'Show Toolbar', described by the address it shows", mini_bar)
     except Failure as failure:
-        raise Failure(f"{failure}; read as 'Show Toolbar' (role, focusable): {seen}")
+        raise Failure(f"{failure}; read as 'Show Toolbar' (role, focusable, description, labels): {seen}")
     actions = button[0].queryAction()
     if "press" not in [actions.getName(i).lower() for i in range(actions.nActions)]:
         raise Failure("'Show Toolbar' offers a reader no press action")
