@@ -134,6 +134,23 @@ void release_news_catcher() {
     if (--catcher.users == 0) QAccessible::installUpdateHandler(catcher.outer);
 }
 
+// While a reader listens, the catcher stands in front and its field holds
+// the value, until stop_catching_with puts back the one it held before;
+// answers whether it stood in front.
+template <class Field, class Value>
+bool catch_with(Field NewsCatcher::*field, const Value& value) {
+    if (!QAccessible::isActive()) return false;
+    use_news_catcher();
+    news_catcher().*field = value;
+    return true;
+}
+
+template <class Field, class Value>
+void stop_catching_with(Field NewsCatcher::*field, const Value& outer) {
+    news_catcher().*field = outer;
+    release_news_catcher();
+}
+
 void stop_awaiting_news() {
     NewsCatcher& catcher = news_catcher();
     if (catcher.round == 0) return;
@@ -249,31 +266,21 @@ private:
 
 }  // namespace
 
-NameNewsHushed::NameNewsHushed(QWidget* widget) : outer_widget_(news_catcher().name_hushed) {
-    if (!QAccessible::isActive()) return;
-    use_news_catcher();
-    news_catcher().name_hushed = widget;
-    hushing_ = true;
-}
+NameNewsHushed::NameNewsHushed(QWidget* widget)
+    : outer_widget_(news_catcher().name_hushed), hushing_(catch_with(&NewsCatcher::name_hushed, widget)) {}
 
 NameNewsHushed::~NameNewsHushed() {
-    if (!hushing_) return;
-    news_catcher().name_hushed = outer_widget_;
-    release_news_catcher();
+    if (hushing_) stop_catching_with(&NewsCatcher::name_hushed, outer_widget_);
 }
 
 ContentNewsWatch::ContentNewsWatch(QWidget* widget, vuro::SharedFn<void()> changed)
-    : widget_(widget), changed_(std::move(changed)), outer_(news_catcher().content) {
-    if (!QAccessible::isActive()) return;
-    use_news_catcher();
-    news_catcher().content = this;
-    watching_ = true;
-}
+    : widget_(widget),
+      changed_(std::move(changed)),
+      outer_(news_catcher().content),
+      watching_(catch_with(&NewsCatcher::content, this)) {}
 
 ContentNewsWatch::~ContentNewsWatch() {
-    if (!watching_) return;
-    news_catcher().content = outer_;
-    release_news_catcher();
+    if (watching_) stop_catching_with(&NewsCatcher::content, outer_);
 }
 
 void set_focus_news(QWidget* widget, FocusNews news) {
@@ -283,17 +290,11 @@ void set_focus_news(QWidget* widget, FocusNews news) {
     if (!watched && news != FocusNews::as_sent) new FocusInWatch(widget);
 }
 
-FocusNewsWithKeyboardOnly::FocusNewsWithKeyboardOnly(QWidget* widget) : outer_(news_catcher().hushed) {
-    if (!QAccessible::isActive()) return;
-    use_news_catcher();
-    news_catcher().hushed = widget;
-    hushing_ = true;
-}
+FocusNewsWithKeyboardOnly::FocusNewsWithKeyboardOnly(QWidget* widget)
+    : outer_(news_catcher().hushed), hushing_(catch_with(&NewsCatcher::hushed, widget)) {}
 
 FocusNewsWithKeyboardOnly::~FocusNewsWithKeyboardOnly() {
-    if (!hushing_) return;
-    news_catcher().hushed = outer_;
-    release_news_catcher();
+    if (hushing_) stop_catching_with(&NewsCatcher::hushed, outer_);
 }
 
 void hush_news_of_passing_on(QWidget* widget) {
