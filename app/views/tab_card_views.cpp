@@ -211,9 +211,12 @@ vp::BoxedPiece browser_mini_bar(const Browser& browser) {
             .background(chrome_light_dark(kMiniBarLight, kMiniBarDark))
             // With the toolbar hidden this is the one way back to it: a
             // button to a screen reader, and reached by Tab as by the mouse.
-            .semantics([] {
+            // Named by what it does, it is described by the address it
+            // shows, which a reader would otherwise never hear.
+            .semantics([browser] {
                 vp::SemanticsSpec spec = chrome_role(kRoleButton);
                 spec.label = chrome_piece_text("show_toolbar");
+                spec.hint = vp::PieceText::computed([browser] { return browser_resting_address_text(browser); });
                 return spec;
             })
             .on_tap([hidden = browser.bars_hidden] { chrome_animated([hidden] { hidden.set(false); }); })

@@ -606,7 +606,8 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
              {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow})
             menu->removeAction(page()->action(own_way));
     }
-    menu->popup(event->globalPos());
+    // The engine asks for its menu as for a click's, the menu key's too.
+    vuro_xaml_popup_menu(menu, event->globalPos());
 }
 
 namespace {

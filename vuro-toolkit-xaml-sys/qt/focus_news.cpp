@@ -93,6 +93,7 @@ struct NewsCatcher {
     // Widgets that handed the keyboard straight on as they took it: Qt
     // tells of each after the one it went to, until the loop turns.
     std::vector<QPointer<QWidget>> passed_on;
+    ContentNewsWatch* content = nullptr;  // the innermost watch of a content's news
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -104,6 +105,25 @@ NewsCatcher& news_catcher() {
 
 void catch_focus_news(QAccessibleEvent* event);
 
+}  // namespace
+
+void follow_content_news(QObject* about, QAccessible::Event kind) {
+    ContentNewsWatch* watch = news_catcher().content;
+    if (watch == nullptr || watch->due_ || watch->widget_.isNull() || about == nullptr || !about->isWidgetType())
+        return;
+    if (kind != QAccessible::NameChanged && kind != QAccessible::ObjectShow && kind != QAccessible::ObjectHide) return;
+    if (!watch->widget_->isAncestorOf(static_cast<QWidget*>(about))) return;
+    watch->due_ = true;
+    QTimer::singleShot(0, watch->widget_, [watch, widget = watch->widget_] {
+        // The watch lives as long as the news catcher knows it, and its widget with it.
+        if (news_catcher().content != watch || widget.isNull()) return;
+        watch->due_ = false;
+        watch->changed_();
+    });
+}
+
+namespace {
+
 void use_news_catcher() {
     NewsCatcher& catcher = news_catcher();
     if (catcher.users++ == 0) catcher.outer = QAccessible::installUpdateHandler(&catch_focus_news);
@@ -112,6 +132,23 @@ void use_news_catcher() {
 void release_news_catcher() {
     NewsCatcher& catcher = news_catcher();
     if (--catcher.users == 0) QAccessible::installUpdateHandler(catcher.outer);
+}
+
+// While a reader listens, the catcher stands in front and its field holds
+// the value, until stop_catching_with puts back the one it held before;
+// answers whether it stood in front.
+template <class Field, class Value>
+bool catch_with(Field NewsCatcher::*field, const Value& value) {
+    if (!QAccessible::isActive()) return false;
+    use_news_catcher();
+    news_catcher().*field = value;
+    return true;
+}
+
+template <class Field, class Value>
+void stop_catching_with(Field NewsCatcher::*field, const Value& outer) {
+    news_catcher().*field = outer;
+    release_news_catcher();
 }
 
 void stop_awaiting_news() {
@@ -132,6 +169,7 @@ void pass_news_on(QAccessibleEvent* event) {
 void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
     QObject* about = event->object();
+    follow_content_news(about, event->type());
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
@@ -228,17 +266,21 @@ private:
 
 }  // namespace
 
-NameNewsHushed::NameNewsHushed(QWidget* widget) : outer_widget_(news_catcher().name_hushed) {
-    if (!QAccessible::isActive()) return;
-    use_news_catcher();
-    news_catcher().name_hushed = widget;
-    hushing_ = true;
-}
+NameNewsHushed::NameNewsHushed(QWidget* widget)
+    : outer_widget_(news_catcher().name_hushed), hushing_(catch_with(&NewsCatcher::name_hushed, widget)) {}
 
 NameNewsHushed::~NameNewsHushed() {
-    if (!hushing_) return;
-    news_catcher().name_hushed = outer_widget_;
-    release_news_catcher();
+    if (hushing_) stop_catching_with(&NewsCatcher::name_hushed, outer_widget_);
+}
+
+ContentNewsWatch::ContentNewsWatch(QWidget* widget, vuro::SharedFn<void()> changed)
+    : widget_(widget),
+      changed_(std::move(changed)),
+      outer_(news_catcher().content),
+      watching_(catch_with(&NewsCatcher::content, this)) {}
+
+ContentNewsWatch::~ContentNewsWatch() {
+    if (watching_) stop_catching_with(&NewsCatcher::content, outer_);
 }
 
 void set_focus_news(QWidget* widget, FocusNews news) {
@@ -248,17 +290,11 @@ void set_focus_news(QWidget* widget, FocusNews news) {
     if (!watched && news != FocusNews::as_sent) new FocusInWatch(widget);
 }
 
-FocusNewsWithKeyboardOnly::FocusNewsWithKeyboardOnly(QWidget* widget) : outer_(news_catcher().hushed) {
-    if (!QAccessible::isActive()) return;
-    use_news_catcher();
-    news_catcher().hushed = widget;
-    hushing_ = true;
-}
+FocusNewsWithKeyboardOnly::FocusNewsWithKeyboardOnly(QWidget* widget)
+    : outer_(news_catcher().hushed), hushing_(catch_with(&NewsCatcher::hushed, widget)) {}
 
 FocusNewsWithKeyboardOnly::~FocusNewsWithKeyboardOnly() {
-    if (!hushing_) return;
-    news_catcher().hushed = outer_;
-    release_news_catcher();
+    if (hushing_) stop_catching_with(&NewsCatcher::hushed, outer_);
 }
 
 void hush_news_of_passing_on(QWidget* widget) {

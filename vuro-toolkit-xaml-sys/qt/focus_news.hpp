@@ -11,8 +11,12 @@
 
 #include <cstdint>
 
+#include <QAccessible>
 #include <QPointer>
 
+#include "vuro/base/callables.hpp"
+
+class QObject;
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -56,6 +60,27 @@ public:
 private:
     QWidget* outer_widget_;
     bool hushing_ = false;
+};
+
+// While it lives, Qt's news that something inside the widget changed (a
+// label's new text, a part shown or hidden) is followed, once the loop
+// turns, by one call of `changed`, however much news came: a list holding
+// the keyboard learns that the row it is on may read anew.
+class ContentNewsWatch {
+public:
+    ContentNewsWatch(QWidget* widget, vuro::SharedFn<void()> changed);
+    ~ContentNewsWatch();
+    ContentNewsWatch(const ContentNewsWatch&) = delete;
+    ContentNewsWatch& operator=(const ContentNewsWatch&) = delete;
+
+private:
+    QPointer<QWidget> widget_;
+    vuro::SharedFn<void()> changed_;
+    ContentNewsWatch* outer_ = nullptr;
+    bool watching_ = false;
+    bool due_ = false;
+
+    friend void follow_content_news(QObject* about, QAccessible::Event kind);
 };
 
 // The widget, taking the keyboard, hands it straight on (a drawing that

@@ -366,12 +366,30 @@ QWidget* keyboard_now(const QMenu* closed) {
     return owner != nullptr ? owner->window()->focusWidget() : nullptr;
 }
 
+bool& press_was_a_key() {
+    static bool key = false;
+    return key;
+}
+
+// Qt hands the widgets a key as an event of its own, not as the window
+// system's, so a press counts however it came.
+void note_press(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress: press_was_a_key() = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress: press_was_a_key() = false; break;
+        default: break;
+    }
+}
+
 class KeyFilter final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        note_press(*event);
         // A menu bar behind a cover that holds the keyboard opens by no key:
         // its access keys come as shortcuts, and Alt alone reaches the bar
         // as a ShortcutOverride on its way up to the window.
@@ -495,6 +513,8 @@ constexpr KeyCode shifted_us_keys[] = {
 };
 
 }  // namespace
+
+bool last_press_was_a_key() { return press_was_a_key(); }
 
 void install_key_filter() {
     static bool installed = false;

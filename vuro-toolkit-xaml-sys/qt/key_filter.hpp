@@ -53,6 +53,11 @@ QWidget* cover_in_front_of(const QWidget* widget);
 // Answers whether a control took it.
 bool focus_next_within(QWidget* scope, bool next);
 
+// Whether the user's last press was a key's rather than the pointer's (a
+// click, a touch): what the press opened, as a button's menu, then starts
+// where the keys go on from.
+bool last_press_was_a_key();
+
 // Moves the focus from the focused widget to the control before it, within
 // the cover holding the keyboard when it lies in one, else its window.
 bool focus_previous_control(QWidget* widget);

@@ -432,6 +432,14 @@ void build_menu_items(QMenu* menu, std::string_view text, bool register_accelera
     fill_menu_items(menu, text, register_accelerators, false);
 }
 
+void popup_menu(QMenu* menu, const QPoint& at, bool by_key) {
+    menu->popup(at);
+    if (!by_key) return;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible()) return menu->setActiveAction(action);
+    }
+}
+
 QChar menu_access_key(const QString& title, QString& used_keys) {
     for (QChar c : title) {
         const QChar upper = c.toUpper();

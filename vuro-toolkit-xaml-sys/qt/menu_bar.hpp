@@ -11,6 +11,7 @@
 class QMenu;
 class QMenuBar;
 class QObject;
+class QPoint;
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -19,6 +20,12 @@ namespace vuro::xaml::qt {
 // the command callback, role items, checks and disabled items; with
 // `register_accelerators` each action's key goes into the accelerator table.
 void build_menu_items(QMenu* menu, std::string_view text, bool register_accelerators);
+
+// Shows the menu at the point on the screen. Opened by a key, it starts on
+// its first line, as a menu opened by a key does on the desktop the layer
+// stands for: a reader hears where the arrow keys go on from, where it heard
+// nothing until the first arrow key; opened by the pointer, on none.
+void popup_menu(QMenu* menu, const QPoint& at, bool by_key);
 
 // The first letter of the title, upper-cased, not yet in `used_keys` (which
 // it joins); null when there is none.

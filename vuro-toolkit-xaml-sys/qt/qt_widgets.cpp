@@ -6,6 +6,8 @@
 #include "accessibility.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
+#include "key_filter.hpp"
+#include "menu_bar.hpp"
 #include "theme.hpp"
 
 VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget) { return vuro::xaml::qt::new_handle(widget); }
@@ -21,6 +23,10 @@ void vuro_xaml_focus_in_accessible_content(QWidget* widget) {
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle) {
     if (handle == nullptr || !handle->element) return nullptr;
     return handle->element->widget();
+}
+
+void vuro_xaml_popup_menu(QMenu* menu, const QPoint& at) {
+    if (menu != nullptr) vuro::xaml::qt::popup_menu(menu, at, vuro::xaml::qt::last_press_was_a_key());
 }
 
 bool vuro_xaml_theme_resource(const char* name, bool dark, QColor* color) {

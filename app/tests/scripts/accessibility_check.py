@@ -104,20 +104,22 @@ must show:
 - in a narrow window, while the address is edited, Cancel beside the field
   without the bar's buttons; pressed, the bottom bar's buttons by their
   titles, Forward read as disabled, without the wide toolbar's More; the
-  toolbar hidden, the bar in its place a button named "Show Toolbar" that
-  the keyboard reaches; Enter on it bringing the toolbar back, and a reader
+  toolbar hidden, the bar in its place a button named "Show Toolbar",
+  described by the address it shows, that the keyboard reaches; Enter on it bringing the toolbar back, and a reader
   hearing the keyboard go to something named (the page), not to a nameless
   filler;
 - a page clicked into heard taking the keyboard as its document, with
   nothing heard before it; reloaded there, the new document heard taking
   it; Ctrl+T from the page heard moving it to the new tab's address field,
   with nothing nameless heard between;
-- the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
+- the More menu, opened by Enter on its button, heard on its first line;
+  walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
   count first, as a disabled line, and Down from it the first level, one
   level checked; the open menu and submenu among the application's
-  windows; a page's menu, asked for from the keyboard, reading its
-  entries by their names as the arrow keys walk it, its disabled Forward too;
+  windows; a page's menu, asked for from the keyboard, heard on its first
+  entry and reading its entries by their names as the arrow keys walk it,
+  its disabled Forward too;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -126,7 +128,8 @@ must show:
   it, heard as nothing; a section list, heard as its row; Tab past a
   drawing that takes no keys, heard only where it lands), and that a name
   or description given again unchanged is no news, nor a relabelled
-  button's shown text beside its new name.
+  button's shown text beside its new name, nor a progress step of the list
+  row the keyboard is on, whose new reading as its progress ends is.
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -1602,13 +1605,14 @@ PAGE_MENU = [("Back", True), ("Forward", False), ("Reload", True), ("Save page",
 
 
 def check_page_menu(reader, browser):
-    """A page's menu, asked for from the keyboard, reads its entries by
-    their names as the arrow keys walk it, the disabled Forward too."""
+    """A page's menu, asked for from the keyboard, opens on its first entry
+    and reads its entries by their names as the arrow keys walk it, the
+    disabled Forward too."""
     heard = reader.listen("object:state-changed:focused")
     entries = []
     try:
         x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
-        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * len(PAGE_MENU))})
+        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * (len(PAGE_MENU) - 1))})
 
         def walked():
             entries.extend((e.source.name, reader.states(e.source).contains(reader.at.STATE_SENSITIVE))
@@ -1692,13 +1696,16 @@ def check_mini_bar(reader, browser):
     seen = []
 
     def mini_bar():
-        seen[:] = [(n.getRoleName(), reader.states(n).contains(reader.at.STATE_FOCUSABLE))
+        seen[:] = [(n.getRoleName(), reader.states(n).contains(reader.at.STATE_FOCUSABLE), n.description,
+                    [label.name for label in reader.with_role(reader.at.ROLE_LABEL, n)])
                    for n in reader.nodes(showing=True) if n.name == "Show Toolbar"]
-        return seen == [("push button", True)] and reader.named(reader.at.ROLE_PUSH_BUTTON, "Show Toolbar")
+        # It shows the page's address, which its description tells a reader.
+        return [(role, focusable, bool(told) and shown == [told]) for role, focusable, told, shown in seen] == [
+            ("push button", True, True)] and reader.named(reader.at.ROLE_PUSH_BUTTON, "Show Toolbar")
     try:
-        button = wait_until("a focusable button named 'Show Toolbar'", mini_bar)
+        button = wait_until("a focusable button named 'Show Toolbar', described by the address it shows", mini_bar)
     except Failure as failure:
-        raise Failure(f"{failure}; read as 'Show Toolbar' (role, focusable): {seen}")
+        raise Failure(f"{failure}; read as 'Show Toolbar' (role, focusable, description, labels): {seen}")
     actions = button[0].queryAction()
     if "press" not in [actions.getName(i).lower() for i in range(actions.nActions)]:
         raise Failure("'Show Toolbar' offers a reader no press action")
@@ -1744,14 +1751,25 @@ BLOCKED_COUNT = re.compile(r"^\d+ items? blocked$")
 
 
 def check_more_menu(reader, browser):
-    """The More menu, walked with the arrow keys, reads its zoom controls by
-    their titles, the actual size with the page's zoom; its blocking submenu,
+    """The More menu, opened by Enter on its button, is heard on its first
+    line; walked with the arrow keys, it reads its zoom controls by their
+    titles, the actual size with the page's zoom; its blocking submenu,
     entered with Right, first reads the blocked count, a disabled line the
     keys stop on, and Down then goes on to the levels, one of them checked."""
     heard = reader.listen("object:state-changed:focused")
     try:
+        # Clicked, the button takes the keyboard, which the menu's Escape leaves there.
         x_step(browser, "x_click", {"id": "more"})
-        names = focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
+        x_step(browser, "x_key", {"keys": "Escape"})
+        wait_until("the More button focused once its menu closed", lambda: focused_controls(reader) == ["More"])
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Return"})
+        opened = []
+        wait_until("the More menu, opened by Enter, heard on its first line", lambda: opened.extend(
+            name for _, name, _ in focus_heard(heard)) or opened, 3, shows=lambda: f"heard {opened}")
+        if opened != ["New Tab"]:
+            raise Failure(f"the More menu, opened by Enter, was heard on {opened}, not on its first line")
+        names = opened + focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
         if names[-3:-1] != ["Zoom In", "Zoom Out"]:
             raise Failure(f"the zoom controls are not read in order before the actual size: {names}")
         focus_walk(reader, browser, heard, "Down", "Blocking on This Site")
@@ -1794,7 +1812,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 6
+LAYER_READER_TEST_COUNT = 7
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

@@ -12,6 +12,7 @@
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "elements.hpp"
+#include "key_filter.hpp"
 #include "menu_bar.hpp"
 #include "vuro/xaml/menus.h"
 
@@ -44,8 +45,9 @@ public:
         element->setContextMenuPolicy(Qt::CustomContextMenu);
         want_pointer(*element);
         connect(element, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-            if (menu_ != nullptr && element_ != nullptr) menu_->popup(element_->mapToGlobal(at));
+            if (menu_ != nullptr && element_ != nullptr) popup_menu(menu_, element_->mapToGlobal(at), by_key_);
         });
+        element->installEventFilter(this);
     }
 
     void replace(QMenu* menu) {
@@ -55,9 +57,18 @@ public:
     }
     QMenu* menu() const { return menu_; }
 
+protected:
+    // Qt asks for the menu without saying what asked; the request says.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == element_ && event->type() == QEvent::ContextMenu)
+            by_key_ = static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+        return false;
+    }
+
 private:
     QPointer<QWidget> element_;
     QPointer<QMenu> menu_;
+    bool by_key_ = false;
 };
 
 // Asks for the element's menu when the platform asks for one, and opens it
@@ -85,7 +96,8 @@ protected:
         shown->setAttribute(Qt::WA_DeleteOnClose);
         build_menu_items(shown, text, false);
         leave_when_closed(shown, element_);
-        shown->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        popup_menu(shown, request->globalPos(), request->reason() == QContextMenuEvent::Keyboard);
         event->accept();
         return true;
     }
@@ -155,7 +167,7 @@ void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu) {
         shown->setAttribute(Qt::WA_DeleteOnClose);
         build_menu_items(shown, text, false);
         leave_when_closed(shown, element);
-        shown->popup(element->mapToGlobal(QPoint(0, element->height())));
+        popup_menu(shown, element->mapToGlobal(QPoint(0, element->height())), last_press_was_a_key());
     });
 }
 

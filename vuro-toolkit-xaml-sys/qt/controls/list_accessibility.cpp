@@ -215,6 +215,39 @@ void notify_row_focus(QWidget* list, CellContainer* row) {
     QAccessible::updateAccessibility(&event);
 }
 
+namespace {
+
+QString row_name(CellContainer* row) {
+    const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+    return read == nullptr ? QString() : read->text(QAccessible::Name);
+}
+
+bool shows_progress(const QWidget* row) {
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        if (!part->isVisibleTo(row)) continue;
+        const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(part);
+        if (read != nullptr && read->role() == QAccessible::ProgressBar) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void KeyboardRowNews::told(CellContainer* row) {
+    row_ = row;
+    name_ = row == nullptr ? QString() : row_name(row);
+}
+
+void KeyboardRowNews::check(CellContainer* row) {
+    if (!QAccessible::isActive()) return;
+    if (row == nullptr || row != row_) return told(row);
+    const QString name = row_name(row);
+    if (name == name_ || shows_progress(row)) return;
+    name_ = name;
+    QAccessibleEvent event(row, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void notify_row_selection(CellContainer* row) {
     if (!QAccessible::isActive() || row == nullptr) return;
     const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);

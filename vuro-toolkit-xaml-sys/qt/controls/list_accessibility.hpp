@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
 namespace vuro::xaml::qt {
 
@@ -48,5 +50,21 @@ void install_list_accessibility();
 void notify_row_focus(QWidget* list, CellContainer* row);
 // Tells screen readers the row's selection mark changed.
 void notify_row_selection(CellContainer* row);
+
+// What a reader was last told the row the keyboard is on reads as. The row
+// reading otherwise under the keyboard (a download's row as it ends) is news
+// a reader is told, once; while a progress bar in the row runs, its steps
+// are not, where a reader was told nothing at all.
+class KeyboardRowNews {
+public:
+    // The row was told taking the keyboard, as it reads now.
+    void told(CellContainer* row);
+    // The row the keyboard is on now (null for none) may read anew.
+    void check(CellContainer* row);
+
+private:
+    QPointer<QWidget> row_;
+    QString name_;
+};
 
 }  // namespace vuro::xaml::qt

@@ -45,6 +45,7 @@
 #include "list_geometry.hpp"
 #include "list_row_actions.hpp"
 #include "list_row_drag.hpp"
+#include "menu_bar.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/list.h"
 
@@ -364,11 +365,16 @@ protected:
         const bool by_keys = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         if (by_keys && row_count() > 0) focus_row_ = past_headers(focus_row_, 1);
         place_ring();
+        // A reader hears the row as it reads now; what changes in it later is followed.
+        row_news_.told(keyboard_cell_container());
+        if (QAccessible::isActive())
+            content_news_.emplace(this, [this] { row_news_.check(keyboard_cell_container()); });
     }
 
     void focusOutEvent(QFocusEvent* event) override {
         QAbstractScrollArea::focusOutEvent(event);
         place_ring();
+        content_news_.reset();
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -398,7 +404,7 @@ protected:
         actions_needed(row);
         ListCell* cell = cells_.showing(row);
         if (cell == nullptr || !cell->actions.has_menu()) return;
-        cell->actions.menu->popup(event->globalPos());
+        popup_menu(cell->actions.menu, event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     }
 
     void dragEnterEvent(QDragEnterEvent* event) override { drag_over(event); }
@@ -617,8 +623,16 @@ private:
     bool mark(ListCell& cell) { return cell.container->set_selected(cell.row >= 0 && selected_.contains(cell.row)); }
 
     void announce_keyboard_row() {
+        CellContainer* row = keyboard_cell_container();
+        if (row != nullptr) notify_row_focus(this, row);
+        row_news_.told(row);
+    }
+
+    // The container of the row the keyboard is on, while the list has it.
+    CellContainer* keyboard_cell_container() {
         const std::int32_t row = keyboard_row();
-        if (ListCell* cell = row < 0 ? nullptr : cells_.showing(row)) notify_row_focus(this, cell->container);
+        ListCell* cell = row < 0 ? nullptr : cells_.showing(row);
+        return cell == nullptr ? nullptr : cell->container;
     }
 
     // The row a reveal brings into view: the last one for the end or past it.
@@ -731,6 +745,8 @@ private:
     RowDrag drag_;
     std::set<std::int32_t> selected_;
     std::int32_t focus_row_ = 0;
+    KeyboardRowNews row_news_;
+    std::optional<ContentNewsWatch> content_news_;
     RowFocusRing* ring_ = nullptr;
     std::int32_t reveal_row_ = -2;  // -2 none, -1 the last row
     bool reveal_focus_ = false;

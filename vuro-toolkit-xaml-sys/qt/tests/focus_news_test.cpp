@@ -22,6 +22,7 @@
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/list.h"
 #include "vuro/xaml/navigation.h"
 
 namespace focus_news_test {
@@ -240,6 +241,70 @@ TEST_F(ReaderNewsTest, ARelabelledButtonIsHeardRenamedOnce) {
     EXPECT_EQ(button->text(), "Cancel");
     vuro_xaml_destroy(handle);
     vuro_xaml_destroy(root);
+}
+
+void no_list_sync(VuroXamlHandle) {}
+void no_row_event(VuroXamlHandle, std::int32_t, std::int32_t) {}
+
+// The row the keyboard is on reading otherwise under it, as a download's row
+// does as the download ends, is heard renamed once; its progress steps, read
+// while its bar runs, are not, nor is another row's change. A reader on the
+// row heard nothing as the download ended.
+TEST_F(ReaderNewsTest, TheRowWithTheKeyboardIsHeardRenamedOnceItsProgressEnds) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = xaml_test::add_button(root, "Search", 0, before);
+    VuroXamlHandle list =
+        vuro_winui_list_new(44, 1, 1, 0, &no_list_sync, &no_row_event, nullptr, nullptr, nullptr, nullptr);
+    vuro_xaml_add_child(root, list);
+    vuro_xaml_set_frame(list, 0, 40, 200, 200);
+    vuro_winui_list_frame(list, 200, 200);
+    vuro_winui_list_reload(list, 2);
+    vuro_winui_list_layout(list);
+    std::vector<VuroListCellInfo> cells(2, VuroListCellInfo{nullptr, -1, 0, 0.0, 0});
+    ASSERT_EQ(vuro_winui_list_cells(list, cells.data(), 2), 2);
+    std::vector<VuroXamlHandle> made;
+    const auto add = [&](VuroXamlHandle cell, VuroXamlHandle part) {
+        vuro_xaml_add_child(cell, part);
+        made.push_back(part);
+        return part;
+    };
+    VuroXamlHandle sizes[2] = {};
+    VuroXamlHandle bar = nullptr;
+    for (const VuroListCellInfo& cell : cells) {
+        add(cell.cell, vuro_xaml_label_new(cell.row == 0 ? "tides.bin" : "notes.bin", 0));
+        sizes[cell.row] = add(cell.cell, vuro_xaml_label_new("1.0 KB of 2.0 KB", 0));
+        if (cell.row == 0) bar = add(cell.cell, vuro_xaml_progress_new(1, 50));
+        vuro_winui_list_bind_cell(list, cell.cell, cell.token, 200, 44);
+    }
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    // Heard where the bridge hears, behind what the layer stands in front of it.
+    FocusHeard news(QAccessible::NameChanged);
+    QTest::keyClick(before->window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return qt::widget_of(list)->hasFocus(); }));
+    pump_pending();
+    news.take();
+    const auto rows_renamed = [&] {
+        std::vector<FocusHeard::News> rows;
+        for (const FocusHeard::News& told : news.take()) {
+            if (told.role == QAccessible::ListItem) rows.push_back(told);
+        }
+        return rows;
+    };
+
+    vuro_xaml_label_set_text(sizes[0], "1.5 KB of 2.0 KB");
+    vuro_xaml_label_set_text(sizes[1], "2.0 KB");
+    pump_pending();
+    EXPECT_EQ(rows_renamed(), std::vector<FocusHeard::News>{}) << "a step, and another row";
+
+    vuro_xaml_set_visible(bar, 0);
+    vuro_xaml_label_set_text(sizes[0], "2.0 KB");
+    pump_pending();
+    EXPECT_EQ(rows_renamed(), (std::vector<FocusHeard::News>{{QAccessible::ListItem, "tides.bin, 2.0 KB"}}));
+    for (auto it = made.rbegin(); it != made.rend(); ++it) vuro_xaml_destroy(*it);
+    vuro_winui_list_destroy(list);
+    for (VuroXamlHandle handle : {list, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace

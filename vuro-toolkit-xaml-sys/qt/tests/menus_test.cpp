@@ -109,6 +109,61 @@ TEST_F(Menus, AMenuAskedForAtTheRequestOpensWhereThePlatformAsks) {
     vuro_xaml_destroy(target);
 }
 
+// The line a shown menu starts on; empty for none.
+std::string active_line(QWidget* element) {
+    for (QMenu* menu : element->findChildren<QMenu*>()) {
+        if (menu->isVisible()) return menu->activeAction() == nullptr ? "" : menu->activeAction()->text().toStdString();
+    }
+    return "<no menu shown>";
+}
+
+// A menu opened by a key (the menu key, Shift+F10, Enter on a button with a
+// menu) starts on its first line, where a reader heard nothing until the
+// first arrow key; opened by the pointer it starts on none, whichever way
+// the element carries its menu.
+TEST_F(Menus, AMenuOpenedByAKeyStartsOnItsFirstLine) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    constexpr const char* lines = "A\t7\t-1\t0\t0\t1\tBack\t\t\n-\nA\t8\t-1\t0\t0\t1\tReload\t\t\n";
+    g_menu_text = lines;
+    const auto attached = [](VuroXamlHandle target) { vuro_xaml_set_context_menu(target, lines); };
+    const auto asked = [](VuroXamlHandle target) { vuro_xaml_enable_context_request(target, 3, &answer_menu); };
+    for (const bool by_key : {true, false}) {
+        const std::string wanted = by_key ? "Back" : "";
+        for (const auto& [how, carry] : {std::pair{"attached", +attached}, {"asked for", +asked}}) {
+            VuroXamlHandle target = vuro_xaml_container_new();
+            vuro_xaml_add_child(root, target);
+            vuro_xaml_set_frame(target, 0, 0, 100, 40);
+            QWidget* element = qt::widget_of(target);
+            carry(target);
+            QContextMenuEvent request(by_key ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, QPoint(2, 2),
+                                      element->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(element, &request);
+            EXPECT_EQ(active_line(element), wanted) << how << (by_key ? ", by a key" : ", by the pointer");
+            for (QMenu* menu : element->findChildren<QMenu*>()) menu->close();
+            pump_pending();
+            vuro_xaml_destroy(target);
+        }
+        // A button's menu, shown as the press that clicked it ends.
+        VuroXamlHandle target = vuro_xaml_container_new();
+        vuro_xaml_add_child(root, target);
+        vuro_xaml_set_frame(target, 0, 0, 100, 40);
+        QWidget* element = qt::widget_of(target);
+        element->show();
+        if (by_key) {
+            QTest::keyClick(element, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(element, Qt::LeftButton);
+        }
+        vuro_xaml_show_context_menu(target, lines);
+        EXPECT_EQ(active_line(element), wanted) << "shown at once" << (by_key ? ", by a key" : ", by the pointer");
+        for (QMenu* menu : element->findChildren<QMenu*>()) menu->close();
+        pump_pending();
+        vuro_xaml_destroy(target);
+    }
+    vuro_xaml_destroy(root);
+}
+
 std::vector<std::int32_t> g_hover_phases;
 
 // The pointer a menu held may be elsewhere when it closes: the element it

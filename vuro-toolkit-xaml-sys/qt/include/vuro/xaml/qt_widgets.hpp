@@ -36,7 +36,13 @@ void vuro_xaml_set_edit_handler(QWidget* widget, VuroXamlEditAllowed allowed, Vu
 const char* vuro_xaml_language();
 
 class QColor;
+class QMenu;
+class QPoint;
 class QString;
+
+// Shows a menu the host built at the point on the screen as the layer shows
+// its own: opened by a key, it starts on its first line.
+void vuro_xaml_popup_menu(QMenu* menu, const QPoint& at);
 
 // The layer's theme resource, light or dark; false for a name it lacks.
 bool vuro_xaml_theme_resource(const char* name, bool dark, QColor* color);
