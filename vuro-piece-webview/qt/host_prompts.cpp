@@ -5,6 +5,7 @@
 // once; a view torn down meanwhile ends its waits without an answer, and the
 // page gets the not-accepted default.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +152,8 @@ bool take_up_restarted_download(QWebEngineDownloadRequest* download, QWebEngineP
     return false;
 }
 
+constexpr int kPageReadWaitMs = 2000;
+
 // The page a download came from, if it is still there. Qt 6.4 reads it
 // through the engine's client of the frame that asked for the download,
 // without checking that there is one: there is none once that frame went
@@ -177,9 +180,19 @@ QWebEnginePage* page_of(const QWebEngineDownloadRequest& download) {
     QWebEnginePage* page = nullptr;
     ssize_t got = -1;
     if (copy > 0) {
+        // A copy that neither answers nor ends in that time is ended: the page counts as gone.
+        pollfd answer{ends[0], POLLIN, 0};
+        int ready = 0;
         do {
-            got = ::read(ends[0], &page, sizeof page);
-        } while (got < 0 && errno == EINTR);
+            ready = ::poll(&answer, 1, kPageReadWaitMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready > 0) {
+            do {
+                got = ::read(ends[0], &page, sizeof page);
+            } while (got < 0 && errno == EINTR);
+        } else {
+            ::kill(copy, SIGKILL);
+        }
         while (::waitpid(copy, nullptr, 0) < 0 && errno == EINTR) {}
     }
     ::close(ends[0]);
