@@ -104,6 +104,28 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
     });
 }
 
+// Once the engine writes a download's partial file, that file holds the
+// name and the empty file that claimed it goes: a browser ended mid-download
+// (a crash, a shutdown's SIGKILL) left an empty file under the download's
+// own name, beside the partial one.
+TEST_F(DownloadConfirmTest, ARunningDownloadsPartialFileTakesOverItsName) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://files.example/");
+        offer(b, 47, "big.bin", 100, true);
+        const fs::path claimed = folder / "big.bin";
+        ASSERT_TRUE(fs::exists(claimed));
+        wv::webview_download_report(wv::DownloadNotice{47, wv::DownloadPhase::Running, 0, 100, "", ""});
+        EXPECT_TRUE(fs::exists(claimed)) << "nothing written yet";
+        std::ofstream(folder / "big.bin.download") << "first bytes";
+        wv::webview_download_report(wv::DownloadNotice{47, wv::DownloadPhase::Running, 11, 100, "", ""});
+        EXPECT_FALSE(fs::exists(claimed));
+        offer(b, 48, "big.bin", 100, true);
+        ASSERT_EQ(answers.given.size(), 2U);
+        EXPECT_EQ(answers.given[1].paths, std::vector<std::string>{(folder / "big (2).bin").string()});
+    });
+}
+
 TEST_F(DownloadConfirmTest, ADeclinedDownloadIsCancelledAndNotListed) {
     on_browser_thread([&] {
         vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);

@@ -4,7 +4,15 @@
 // loop, as a modal dialog would be. The piece answers every report exactly
 // once; a view torn down meanwhile ends its waits without an answer, and the
 // page gets the not-accepted default.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 #include <QDir>
 #include <QEventLoop>
@@ -144,6 +152,53 @@ bool take_up_restarted_download(QWebEngineDownloadRequest* download, QWebEngineP
     return false;
 }
 
+constexpr int kPageReadWaitMs = 2000;
+
+// The page a download came from, if it is still there. Qt 6.4 reads it
+// through the engine's client of the frame that asked for the download,
+// without checking that there is one: there is none once that frame went
+// before the file's server answered (its tab closed, the tab gone on to
+// another site, the frame removed by its page), and the read ends the
+// process. So the read is made in a copy of the process, which hands the
+// page back or ends in its stead; a download is asked for seldom enough
+// for the copy's cost.
+QWebEnginePage* page_of(const QWebEngineDownloadRequest& download) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    // Without the fork handlers: the copy only reads memory and writes to the pipe.
+    const pid_t copy = ::_Fork();
+    if (copy == 0) {
+        ::prctl(PR_SET_DUMPABLE, 0);  // its fault leaves no core file
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        ::sigaction(SIGSEGV, &plain, nullptr);
+        ::sigaction(SIGBUS, &plain, nullptr);
+        QWebEnginePage* page = download.page();
+        ::_exit(::write(ends[1], &page, sizeof page) == sizeof page ? 0 : 1);
+    }
+    ::close(ends[1]);
+    QWebEnginePage* page = nullptr;
+    ssize_t got = -1;
+    if (copy > 0) {
+        // A copy that neither answers nor ends in that time is ended: the page counts as gone.
+        pollfd answer{ends[0], POLLIN, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&answer, 1, kPageReadWaitMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready > 0) {
+            do {
+                got = ::read(ends[0], &page, sizeof page);
+            } while (got < 0 && errno == EINTR);
+        } else {
+            ::kill(copy, SIGKILL);
+        }
+        while (::waitpid(copy, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    ::close(ends[0]);
+    return got == static_cast<ssize_t>(sizeof page) ? page : nullptr;
+}
+
 }  // namespace
 
 bool has_running_downloads(const QWebEngineProfile* profile) {
@@ -156,7 +211,7 @@ void watch_downloads(QWebEngineProfile* profile) {
     QObject::connect(
         profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
             if (take_up_restarted_download(download, profile)) return;
-            WebViewCtx* view = find_view_of_page(download->page());
+            WebViewCtx* view = find_view_of_page(page_of(*download));
             if (view == nullptr) {
                 download->cancel();
                 return;

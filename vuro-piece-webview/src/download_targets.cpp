@@ -141,9 +141,24 @@ std::string_view trim_name_ends(std::string_view text) {
     }
 }
 
-// Creates the file exclusively: true when this call made it, false when
-// it exists already, else the system's reason.
+std::filesystem::path partial_file_of(const std::filesystem::path& path) {
+    std::filesystem::path partial = path;
+    partial += kPartialDownloadSuffix;
+    return partial;
+}
+
+bool is_empty_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) &&
+           std::filesystem::file_size(path, error) == 0 && !error;
+}
+
+// Creates the file exclusively: true when this call made it, false when it
+// or the partial file of a download under its name exists already, else
+// the system's reason.
 std::expected<bool, std::error_code> claim(const std::filesystem::path& path) {
+    std::error_code unknown;
+    if (std::filesystem::exists(std::filesystem::symlink_status(partial_file_of(path), unknown))) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
         ::close(fd);
@@ -211,7 +226,12 @@ std::expected<std::filesystem::path, std::error_code> webview_unique_download_pa
 
 void webview_release_download_path(const std::filesystem::path& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) != 0 || error) return;
+    if (is_empty_file(path)) std::filesystem::remove(path, error);
+}
+
+void webview_hand_download_path_over(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(partial_file_of(path), error) || !is_empty_file(path)) return;
     std::filesystem::remove(path, error);
 }
 

@@ -177,6 +177,23 @@ TEST(DownloadTargets, AFailedDownloadsEmptyFileIsRemoved) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 
+// The empty file that claimed a download's path goes once the engine's
+// partial file is there; never a file with content, never without one.
+TEST(DownloadTargets, TheClaimGoesOnlyOnceThePartialFileIsThere) {
+    TempDir dir;
+    const auto claimed = webview_unique_download_path(dir.path(), "report.pdf");
+    ASSERT_TRUE(claimed);
+    webview_hand_download_path_over(*claimed);
+    EXPECT_TRUE(std::filesystem::exists(*claimed)) << "no partial file yet";
+    dir.write("report.pdf.download", "first bytes");
+    webview_hand_download_path_over(*claimed);
+    EXPECT_FALSE(std::filesystem::exists(*claimed));
+    dir.write("kept.pdf", "bytes");
+    dir.write("kept.pdf.download", "more bytes");
+    webview_hand_download_path_over(dir.file("kept.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("kept.pdf")));
+}
+
 TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
     struct Case {
         std::vector<std::string> taken;
@@ -187,6 +204,8 @@ TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
         {{}, "report.pdf", "report.pdf"},
         {{"report.pdf"}, "report.pdf", "report (2).pdf"},
         {{"report.pdf", "report (2).pdf"}, "report.pdf", "report (3).pdf"},
+        // A download still being written holds its name through its partial file.
+        {{"report.pdf.download"}, "report.pdf", "report (2).pdf"},
         {{"archive.tar.gz"}, "archive.tar.gz", "archive.tar (2).gz"},
         {{".profile"}, ".profile", ".profile (2)"},
         {{"notes"}, "notes", "notes (2)"},

@@ -32,6 +32,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -624,6 +625,102 @@ TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
     vuro_webview_xaml_navigate(view, site.staff_url().c_str());
     ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Staff\""); }));
     EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0, 0}));
+}
+
+// Serves a page whose script saves a file of the same site (a link with the
+// download attribute), and holds each request for the file until the test
+// answers it.
+class HeldFileServer {
+public:
+    std::string page_url() const { return server.url("/page.html"); }
+    std::string file_url() const { return server.url("/held.bin"); }
+    void answer() {
+        for (const QPointer<QTcpSocket>& socket : held) {
+            if (!socket) continue;
+            socket->write(reply("application/octet-stream", "payload"));
+            socket->disconnectFromHost();
+        }
+        held.clear();
+    }
+    int file_requests = 0;
+
+private:
+    static QByteArray reply(const QByteArray& type, const QByteArray& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+               "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+    void read(QTcpSocket* socket) {
+        const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+        socket->setProperty("head", head);
+        if (!head.contains("\r\n\r\n") || socket->property("taken").toBool()) return;
+        socket->setProperty("taken", true);
+        if (head.startsWith("GET /held.bin")) {
+            ++file_requests;
+            held.emplace_back(socket);
+            return;
+        }
+        socket->write(reply("text/html", "<title>Files</title>"));
+        socket->disconnectFromHost();
+    }
+    std::vector<QPointer<QTcpSocket>> held;
+    LoopbackServer server{[this](QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+    }};
+};
+
+// A download asked for by a frame that has gone by the time the file's server
+// answers has no page left to ask in: the tab was closed, went on to another
+// site, or the page removed the frame. The engine still hands the download
+// over, and reading the page it came from ended the process (Qt 6.4 reads
+// it without checking that there is one); it goes unasked now.
+TEST_F(WebEngineTest, ADownloadWhoseFrameWentBeforeTheFileCameIsNotAskedAbout) {
+    const std::string save =
+        "const a = document.createElement('a'); a.download = ''; a.href = '/held.bin';"
+        "document.body.append(a); a.click();";
+    struct Case {
+        const char* what;
+        std::string script;  // run in the page to start the download
+        std::function<void(VuroXamlHandle)> leave;
+    };
+    const std::vector<Case> cases{
+        {"the tab closed", save + "1",
+         [this](VuroXamlHandle view) {
+             vuro_webview_xaml_destroy(view);
+             vuro_xaml_destroy(view);
+             views.clear();
+         }},
+        {"the tab gone on to another site", save + "1",
+         [this](VuroXamlHandle view) {
+             vuro_webview_xaml_navigate(view, (resources.base_url() + "index.html").c_str());
+             ASSERT_TRUE(loaded("index.html"));
+         }},
+        {"the frame removed",
+         "const f = document.createElement('iframe'); f.src = '/page.html';"
+         "f.onload = () => f.contentWindow.eval(\"" +
+             save + "\"); document.body.append(f); 1",
+         [this](VuroXamlHandle view) {
+             EXPECT_EQ(evaluate(view, "document.querySelector('iframe').remove(); 1"), value("1"));
+         }},
+    };
+    for (const Case& c : cases) {
+        HeldFileServer site;
+        seen.urls.clear();
+        VuroXamlHandle view = open_at(site.page_url(), true);
+        ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); })) << c.what;
+        const QPointer<QWebEngineProfile> profile =
+            vuro_xaml_handle_widget(view)->findChild<QWebEnginePage*>()->profile();
+        int handed_over = 0;
+        const QMetaObject::Connection counting = QObject::connect(profile, &QWebEngineProfile::downloadRequested,
+                                                                  [&](QWebEngineDownloadRequest*) { ++handed_over; });
+        seen.prompts.clear();
+        EXPECT_EQ(evaluate(view, c.script), value("1")) << c.what;
+        ASSERT_TRUE(wait_until([&] { return site.file_requests == 1; })) << c.what;
+        c.leave(view);
+        site.answer();
+        EXPECT_TRUE(wait_until([&] { return handed_over == 1; })) << c.what;
+        QObject::disconnect(counting);
+        EXPECT_TRUE(seen.prompts.empty()) << c.what << ": " << seen.prompts.front();
+    }
 }
 
 // Serves a download that never ends by itself: the headers and the first

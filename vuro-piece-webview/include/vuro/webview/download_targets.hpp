@@ -44,7 +44,8 @@ std::string webview_clean_file_name(std::string_view name, std::string_view fall
 // Numbered names tried after the name itself before giving up.
 inline constexpr int kMaxNumberedNames = 9999;
 
-// Claims a free path for `name` in `folder`: the name itself, else "stem (n)
+// Claims a free path for `name` in `folder`, one where neither a file nor a
+// download's partial file is: the name itself, else "stem (n)
 // .ext" for n = 2, 3, ... up to the bound, creating the file exclusively;
 // the stem is shortened where the number would make the name too long.
 // `name` is cleaned first, unless it fits and is clean but for leading full
@@ -56,6 +57,11 @@ std::expected<std::filesystem::path, std::error_code> webview_unique_download_pa
 // Removes the file claimed for a download that failed while nothing was
 // written to it; a file with content stays.
 void webview_release_download_path(const std::filesystem::path& path);
+// Once the engine writes the download's partial file, which holds the name
+// from then on, removes the empty file that claimed the path: a process
+// ended mid-download then leaves the partial file alone, not also an empty
+// file under the download's own name. Nothing while there is no partial file.
+void webview_hand_download_path_over(const std::filesystem::path& path);
 
 // Downloads started through download prompts in this run, on this thread:
 // prompt id -> the application's id for the download and what hears of its
