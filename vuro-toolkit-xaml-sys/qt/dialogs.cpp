@@ -2,12 +2,16 @@
 // blocking; each answers once through the present callback when it closes.
 // A dialog that cannot be built answers "no answer" at once.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -95,6 +99,40 @@ QLabel* body_label(QDialog* dialog, const char* text) {
     return label;
 }
 
+// The message, which scrolls once it is taller than two thirds of the
+// screen: a page's alert of a few hundred lines grew the dialog past the
+// screen's edges, its first lines and its buttons out of reach. Shorter, it
+// sits as a plain label would, wrapped to the dialog's width.
+class MessageScroll final : public QScrollArea {
+public:
+    MessageScroll(QLabel* message, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);  // the keyboard starts on the dialog's controls, as before
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // the label's own
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        viewport()->setAutoFillBackground(false);
+        setWidget(message);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int tallest = screen() != nullptr ? screen()->availableGeometry().height() * 2 / 3 : 600;
+        return std::min(widget()->heightForWidth(width), tallest);
+    }
+    QSize sizeHint() const override {
+        const int width = widget()->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    // A few lines at least in a dialog made smaller, and never more than the
+    // message: the scroll bar's own minimum left a gap under a one-line one.
+    QSize minimumSizeHint() const override {
+        const QSize label = widget()->minimumSizeHint();
+        return {label.width(), std::min(sizeHint().height(), 3 * fontMetrics().height())};
+    }
+};
+
 // The dialog's column: the title as its heading, then the message, when
 // there are. The heading is in the content because a window title is not
 // shown everywhere (not at all without a window manager).
@@ -110,7 +148,8 @@ QVBoxLayout* dialog_body(QDialog* dialog, const char* title, const char* message
         heading->setFont(font);
         layout->addWidget(heading);
     }
-    if (message != nullptr && message[0] != '\0') layout->addWidget(body_label(dialog, message));
+    if (message != nullptr && message[0] != '\0')
+        layout->addWidget(new MessageScroll(body_label(dialog, message), dialog));
     dialog->setMinimumWidth(320);
     // A reader enters at the first control and hears the dialog's name and
     // description alone: the message describes it, so a page's question is

@@ -11,10 +11,15 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "host_window.hpp"
 #include "presentations.hpp"
@@ -127,6 +132,21 @@ TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
         if (label->isVisible()) shown_texts << label->text();
     }
     EXPECT_EQ(shown_texts, (QStringList{"Download “tide-table.txt”?", "120 bytes"}));
+    // A short message sits whole, with nothing to scroll, and adds about
+    // its lines to the dialog: the scroll bar's minimum made it as tall as four.
+    QLabel* message = dialog->findChildren<QLabel*>().at(1);
+    auto* around = qobject_cast<QScrollArea*>(message->parentWidget()->parentWidget());
+    ASSERT_NE(around, nullptr);
+    ASSERT_TRUE(pump_until([&] { return message->isVisible(); }));
+    EXPECT_EQ(around->verticalScrollBar()->maximum(), 0);
+    vuro_xaml_present_dialog(16, "Download “tide-table.txt”?", "",
+                             "Cancel\x1F"
+                             "Download",
+                             "", main);
+    ASSERT_TRUE(pump_until([&] { return shown(16)->isVisible(); }));
+    const int line = message->fontMetrics().height();
+    EXPECT_LE(dialog->height() - shown(16)->height(), dialog->layout()->spacing() + 2 * line);
+    vuro_xaml_dismiss(16);
     vuro_xaml_dismiss(6);
 }
 
@@ -155,6 +175,53 @@ TEST_F(Presenting, ALongNameInADialogBreaksWithinItAndShowsWhole) {
     EXPECT_LT(dialog->width(), heading->fontMetrics().horizontalAdvance(name));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name), title);
     vuro_xaml_dismiss(7);
+}
+
+// A page's message taller than the screen scrolls within the dialog, where
+// the dialog grew past the screen's edges and its buttons and the message's
+// first and last lines were out of reach.
+TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
+    VuroXamlWindow* main = open_window();
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
+    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
+    for (const bool prompt : {false, true}) {
+        const std::uint64_t request = prompt ? 41 : 40;
+        if (prompt)
+            vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "", "OK", "Cancel", main);
+        else
+            vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", main);
+        QDialog* dialog = shown(request);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
+        const QRect screen = dialog->screen()->availableGeometry();
+        EXPECT_LE(dialog->frameGeometry().height(), screen.height()) << prompt;
+        for (QWidget* control : dialog->findChildren<QWidget*>()) {
+            if (qobject_cast<QPushButton*>(control) == nullptr && qobject_cast<QLineEdit*>(control) == nullptr)
+                continue;
+            const QRect within(control->mapTo(dialog, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(dialog->rect().contains(within)) << prompt;
+        }
+        QLabel* text = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Line 1 "))) text = label;
+        }
+        ASSERT_NE(text, nullptr);
+        auto* scroll = qobject_cast<QScrollArea*>(text->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr) << prompt;
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        // The wheel turned over the message (the label passes it on), a page
+        // at most a turn, until the message moves no further.
+        for (int turn = 0, before = -1; turn < 100 && scroll->verticalScrollBar()->value() != before; ++turn) {
+            before = scroll->verticalScrollBar()->value();
+            QWheelEvent wheel(QPointF(5, 5), scroll->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -1200),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &wheel);
+        }
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum()) << prompt;
+        EXPECT_LE(text->mapTo(scroll->viewport(), QPoint(0, text->height())).y(), scroll->viewport()->height());
+        vuro_xaml_dismiss(request);
+    }
 }
 
 // A reader enters a dialog at its first control, a button or the prompt's
