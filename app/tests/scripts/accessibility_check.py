@@ -20,7 +20,8 @@ must show:
   selected tab alone selected; pressing a tab or a card through the Action
   interface selects it; Tab from the address field reaching the strip's
   selected tab, read as focused, and Right and Left moving the focus and
-  the selection along the strip; a hovered tab's close glyph a button named
+  the selection along the strip, and Tab from it heard taking the keyboard
+  into the page once, as its document; a hovered tab's close glyph a button named
   "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, the first a reader hears take the keyboard, and Tab moving to its
@@ -514,6 +515,7 @@ def check_tab_strip(reader, browser):
     x_step(browser, "x_key", {"keys": "Left"})
     wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
         reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
+    tab_into_page(reader, browser)
     # The close button a hovered tab shows is a button a reader can press.
     x_step(browser, "x_move", {"id": "tab:2"})
     seen = []
@@ -530,6 +532,29 @@ def check_tab_strip(reader, browser):
                    shows=lambda: f"read inside the tab: {seen}")
     finally:
         x_step(browser, "x_move", {"id": "address"})
+
+
+def tab_into_page(reader, browser):
+    """Tab from the strip's selected tab is heard taking the keyboard into
+    its page once, as its document, up to Shift+Tab back to the tab: the
+    engine, moving its own focus to the document, told of it again."""
+    heard = reader.listen("object:state-changed:focused")
+    news = []
+    try:
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the page's document heard taking the keyboard after Tab", lambda: news.extend(
+            focus_heard(heard)) or ("document web", "Alpha page") in [(r, n) for r, n, _ in news],
+            shows=lambda: f"heard {[(r, n) for r, n, _ in news]}")
+        x_step(browser, "x_key", {"keys": "shift+Tab"})
+        wait_until("the strip's tab heard taking the keyboard back after Shift+Tab", lambda: news.extend(
+            focus_heard(heard)) or ("page tab", "Alpha page") in [(r, n) for r, n, _ in news],
+            shows=lambda: f"heard {[(r, n) for r, n, _ in news]}")
+    finally:
+        heard.stop()
+    if [(r, n) for r, n, _ in news] != [("document web", "Alpha page"), ("page tab", "Alpha page")]:
+        raise Failure(f"Tab into the page and Shift+Tab back to its tab were heard on "
+                      f"{[(r, n) for r, n, _ in news]}")
 
 
 def check_page_content(reader):
