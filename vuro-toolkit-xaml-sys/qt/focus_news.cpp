@@ -354,6 +354,18 @@ void hush_news_of_passing_on(QWidget* widget) {
     });
 }
 
+void tell_focus_again(QWidget* widget) {
+    if (!QAccessible::isActive() || !widget->hasFocus()) return;
+    QWidget* taker = QApplication::focusWidget();
+    QWidget* owner = news_owner(taker);
+    if (owner != nullptr && focus_news_of(*owner) == FocusNews::unheard) return;
+    const std::vector<QAccessibleInterface*> chain =
+        owner == nullptr ? std::vector<QAccessibleInterface*>{} : focused_chain(owner);
+    if (!chain.empty()) return tell_focused_part(owner, chain);
+    QAccessibleEvent news(taker, QAccessible::Focus);
+    QAccessible::updateAccessibility(&news);
+}
+
 void follow_content_replacement(QWidget* widget) {
     if (widget->property(follows_content_property).toBool()) return;
     widget->setProperty(follows_content_property, true);
