@@ -19,6 +19,7 @@
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/prefs/typed.hpp"
@@ -148,6 +149,13 @@ void browser_selection_effect(const Browser& browser) {
                 // field takes it there too.
                 if ((was_editing || keys_unheld) && tab->on_start_page.get_untracked()) {
                     browser.address.editing.set(true);
+                    // The field keeps the keyboard it had, now the new tab's:
+                    // asked to take it again, it is heard taking it.
+                    if (was_editing) {
+                        vuro::post_main([] {
+                            if (const auto field = vuro::tree_focused_node()) vuro::tree_set_focused(*field, true);
+                        });
+                    }
                 } else if (was_editing) {
                     browser_tab_focus_page(*tab);
                 }

@@ -70,10 +70,13 @@ QAccessible::Id content_root_id(const std::vector<QAccessibleInterface*>& chain)
     return 0;
 }
 
+void hush_repeats_of(QWidget* holder, QAccessibleInterface* part);
+
 void tell_focused_part(QWidget* owner, const std::vector<QAccessibleInterface*>& chain) {
     owner->setProperty(told_content_property, content_root_id(chain));
     QAccessibleEvent news(chain.back(), QAccessible::Focus);
     QAccessible::updateAccessibility(&news);
+    hush_repeats_of(owner, chain.back());
 }
 
 // The catcher of Qt's focus news stands in front of the handler that sends
@@ -94,6 +97,12 @@ struct NewsCatcher {
     // tells of each after the one it went to, until the loop turns.
     std::vector<QPointer<QWidget>> passed_on;
     ContentNewsWatch* content = nullptr;  // the innermost watch of a content's news
+    // The content's part a reader was last told took the keyboard, and the
+    // widget holding it: the content telling of that part again while its
+    // widget keeps the keyboard (a page given the keyboard by Tab tells of
+    // its document once it has moved its own focus there) is no news.
+    QPointer<QWidget> repeat_holder;
+    QAccessible::Id repeated_part = 0;
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -160,6 +169,41 @@ void stop_awaiting_news() {
     release_news_catcher();
 }
 
+bool holds_keyboard(QWidget* widget) {
+    QWidget* focused = QApplication::focusWidget();
+    return widget != nullptr && focused != nullptr && (focused == widget || focused == deepest_focus_proxy(widget));
+}
+
+void stop_hushing_repeats() {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.repeated_part == 0) return;
+    catcher.repeated_part = 0;
+    catcher.repeat_holder = nullptr;
+    release_news_catcher();
+}
+
+void hush_repeats_of(QWidget* holder, QAccessibleInterface* part) {
+    const QObject* object = object_of(part);
+    if (object != nullptr && object->isWidgetType()) return;  // a widget's own news says what Qt means
+    stop_hushing_repeats();
+    if (!QAccessible::isActive() || !holds_keyboard(holder)) return;
+    use_news_catcher();
+    news_catcher().repeat_holder = holder;
+    news_catcher().repeated_part = QAccessible::uniqueId(part);
+}
+
+// Whether the focus news is the content's repeat of the part last told.
+bool repeats_told_part(QAccessibleEvent* event) {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.repeated_part == 0) return false;
+    const QObject* about = event->object();
+    if ((about == nullptr || !about->isWidgetType()) && holds_keyboard(catcher.repeat_holder) &&
+        QAccessible::uniqueId(event->accessibleInterface()) == catcher.repeated_part)
+        return true;
+    stop_hushing_repeats();
+    return false;
+}
+
 void pass_news_on(QAccessibleEvent* event) {
     const QAccessible::UpdateHandler catcher = QAccessible::installUpdateHandler(news_catcher().outer);
     QAccessible::updateAccessibility(event);
@@ -172,6 +216,7 @@ void catch_focus_news(QAccessibleEvent* event) {
     follow_content_news(about, event->type());
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
+    if (repeats_told_part(event)) return;
     if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
     if (about != nullptr && std::erase_if(catcher.passed_on, [about](const QPointer<QWidget>& widget) {
                                 return widget.data() == about && !widget->hasFocus();
@@ -231,6 +276,7 @@ void watch_focus_changes() {
     static bool watching = false;
     if (std::exchange(watching, true)) return;
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (!holds_keyboard(news_catcher().repeat_holder)) stop_hushing_repeats();
         if (now == nullptr || !QAccessible::isActive()) return;
         if (QWidget* owner = news_owner(now)) await_news_of(now, owner);
     });
@@ -306,6 +352,18 @@ void hush_news_of_passing_on(QWidget* widget) {
                       [&](const QPointer<QWidget>& kept) { return kept.isNull() || kept == widget; });
         release_news_catcher();
     });
+}
+
+void tell_focus_again(QWidget* widget) {
+    if (!QAccessible::isActive() || !widget->hasFocus()) return;
+    QWidget* taker = QApplication::focusWidget();
+    QWidget* owner = news_owner(taker);
+    if (owner != nullptr && focus_news_of(*owner) == FocusNews::unheard) return;
+    const std::vector<QAccessibleInterface*> chain =
+        owner == nullptr ? std::vector<QAccessibleInterface*>{} : focused_chain(owner);
+    if (!chain.empty()) return tell_focused_part(owner, chain);
+    QAccessibleEvent news(taker, QAccessible::Focus);
+    QAccessible::updateAccessibility(&news);
 }
 
 void follow_content_replacement(QWidget* widget) {

@@ -88,6 +88,10 @@ private:
 // that of the widget it went to, does not reach a reader.
 void hush_news_of_passing_on(QWidget* widget);
 
+// The widget, holding the keyboard, is told to a reader as taking it, as Qt
+// would tell of it (or of its part) had it just come to it.
+void tell_focus_again(QWidget* widget);
+
 // The widget's content may be replaced while it holds the keyboard (a page
 // loaded anew): a reader is then told that the new content's focused part
 // took it, where it would be left on a part that is gone.

@@ -20,7 +20,8 @@ must show:
   selected tab alone selected; pressing a tab or a card through the Action
   interface selects it; Tab from the address field reaching the strip's
   selected tab, read as focused, and Right and Left moving the focus and
-  the selection along the strip; a hovered tab's close glyph a button named
+  the selection along the strip, and Tab from it heard taking the keyboard
+  into the page once, as its document; a hovered tab's close glyph a button named
   "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, the first a reader hears take the keyboard, and Tab moving to its
@@ -111,7 +112,8 @@ must show:
 - a page clicked into heard taking the keyboard as its document, with
   nothing heard before it; reloaded there, the new document heard taking
   it; Ctrl+T from the page heard moving it to the new tab's address field,
-  with nothing nameless heard between;
+  with nothing nameless heard between, and Ctrl+T and Ctrl+Shift+N in that
+  field, which keeps the keyboard, heard bringing it to the next tab's;
 - the More menu, opened by Enter on its button, heard on its first line;
   walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
@@ -514,6 +516,7 @@ def check_tab_strip(reader, browser):
     x_step(browser, "x_key", {"keys": "Left"})
     wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
         reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
+    tab_into_page(reader, browser)
     # The close button a hovered tab shows is a button a reader can press.
     x_step(browser, "x_move", {"id": "tab:2"})
     seen = []
@@ -530,6 +533,29 @@ def check_tab_strip(reader, browser):
                    shows=lambda: f"read inside the tab: {seen}")
     finally:
         x_step(browser, "x_move", {"id": "address"})
+
+
+def tab_into_page(reader, browser):
+    """Tab from the strip's selected tab is heard taking the keyboard into
+    its page once, as its document, up to Shift+Tab back to the tab: the
+    engine, moving its own focus to the document, told of it again."""
+    heard = reader.listen("object:state-changed:focused")
+    news = []
+    try:
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the page's document heard taking the keyboard after Tab", lambda: news.extend(
+            focus_heard(heard)) or ("document web", "Alpha page") in [(r, n) for r, n, _ in news],
+            shows=lambda: f"heard {[(r, n) for r, n, _ in news]}")
+        x_step(browser, "x_key", {"keys": "shift+Tab"})
+        wait_until("the strip's tab heard taking the keyboard back after Shift+Tab", lambda: news.extend(
+            focus_heard(heard)) or ("page tab", "Alpha page") in [(r, n) for r, n, _ in news],
+            shows=lambda: f"heard {[(r, n) for r, n, _ in news]}")
+    finally:
+        heard.stop()
+    if [(r, n) for r, n, _ in news] != [("document web", "Alpha page"), ("page tab", "Alpha page")]:
+        raise Failure(f"Tab into the page and Shift+Tab back to its tab were heard on "
+                      f"{[(r, n) for r, n, _ in news]}")
 
 
 def check_page_content(reader):
@@ -585,7 +611,8 @@ def check_page_keyboard(reader, browser):
     alone, not on a nameless filler first; reloaded there, a reader hears
     the new document take it, not left on the one that is gone; and Ctrl+T
     from the page is heard on the new tab's address field, with nothing
-    nameless between."""
+    nameless between; Ctrl+T and Ctrl+Shift+N there, in the field that keeps
+    the keyboard, heard bringing it to the next new tab's field."""
     heard = reader.listen("object:state-changed:focused")
     news, faults = [], []
 
@@ -627,10 +654,23 @@ def check_page_keyboard(reader, browser):
             if [role for role, name in before if not name]:
                 faults.append(f"after Ctrl+T from the page, a reader heard something nameless take the keyboard "
                               f"before the new tab's field: {before}")
+            # From the field, which keeps the keyboard, another new tab is
+            # heard coming to it, a private one too.
+            for keys in ("ctrl+t", "ctrl+shift+n"):
+                opened = strip_tabs() + 1
+                x_step(browser, "x_key", {"keys": keys})
+                wait_until(f"a new tab in the strip after {keys}", lambda: strip_tabs() == opened)
+                before, _ = heard_taking(f"the address field, after {keys} in it,", "text", "Address Bar")
+                if before:
+                    faults.append(f"after {keys} in the address field, a reader heard {before} before the field")
         finally:
-            if strip_tabs() > tabs:
+            while strip_tabs() > tabs:  # the new tabs are the last
+                left = strip_tabs() - 1
+                x_step(browser, "x_key", {"keys": "ctrl+9"})
+                wait_until("the last tab selected", lambda: reader.selected(page_tabs(
+                    reader, reader.with_role(reader.at.ROLE_PAGE_TAB_LIST)[0])[-1]))
                 run_steps(browser, "the new tab did not close", ({"op": "menu", "id": "menu_close_tab"},))
-                wait_until("the new tab closed", lambda: strip_tabs() == tabs)
+                wait_until("the new tab closed", lambda: strip_tabs() == left)
             x_step(browser, "x_key", {"keys": "ctrl+1"})  # back to the page, as the checks after expect
             check_page_content(reader)
     finally:
@@ -1812,7 +1852,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 7
+LAYER_READER_TEST_COUNT = 8
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

@@ -28,6 +28,7 @@
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "element_utilities.hpp"
+#include "focus_news.hpp"
 #include "host_window.hpp"
 #include "key_filter.hpp"
 #include "tab_order.hpp"
@@ -604,6 +605,10 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
     entry_void("vuro_xaml_set_focused", [&] {
         QWidget* widget = widget_of(handle);
         if (focused != 0) {
+            // A control asked to take the keyboard it holds takes it for
+            // something new (the address field a new tab comes to): a reader
+            // is told so, where Qt tells nothing of a focus that stays.
+            if (element_kind(widget) == ElementKind::Control && widget->hasFocus()) return tell_focus_again(widget);
             // A hosted widget that takes focus (a web view) counts as a control.
             if (element_kind(widget) == ElementKind::Control || widget->focusPolicy() != Qt::NoFocus)
                 widget->setFocus(Qt::OtherFocusReason);

@@ -81,15 +81,19 @@ struct FocusHeard {
     QAccessible::UpdateHandler outer = nullptr;
 };
 
+VuroXamlHandle add_field(VuroXamlHandle root) {
+    VuroXamlHandle field = vuro_xaml_text_field_new("", "", 1, nullptr);
+    vuro_xaml_add_child(root, field);
+    vuro_xaml_set_frame(field, 0, 0, 200, 30);
+    return field;
+}
+
 // The window's focus sink takes the keyboard from a field as the framework
 // takes it away: a reader hears nothing take it (it heard a nameless
 // filler), and finds nothing of the sink among what shows.
 TEST_F(FocusNewsTest, TheFocusSinkTakesTheKeyboardUnheard) {
-    VuroXamlWindow* window = open_window();
-    VuroXamlHandle root = vuro_xaml_window_root(window);
-    VuroXamlHandle field = vuro_xaml_text_field_new("", "", 1, nullptr);
-    vuro_xaml_add_child(root, field);
-    vuro_xaml_set_frame(field, 0, 0, 200, 30);
+    VuroXamlHandle root = vuro_xaml_window_root(open_window());
+    VuroXamlHandle field = add_field(root);
     auto* edit = static_cast<QLineEdit*>(qt::widget_of(field));
     ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
     FocusHeard news;
@@ -108,6 +112,31 @@ TEST_F(FocusNewsTest, TheFocusSinkTakesTheKeyboardUnheard) {
     ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == sink; }));
     pump_pending();
     EXPECT_EQ(news.take(), std::vector<FocusHeard::News>{});
+    vuro_xaml_destroy(field);
+    vuro_xaml_destroy(root);
+}
+
+// The address field keeps the keyboard as a new tab comes to it, and the
+// framework asks it to take the keyboard again: a reader hears it take it,
+// where Qt tells nothing of a focus that stays. A field without the
+// keyboard asked to take it is heard once, as Qt tells it.
+TEST_F(FocusNewsTest, AFieldAskedToTakeTheKeyboardItHoldsIsHeardTakingIt) {
+    VuroXamlHandle root = vuro_xaml_window_root(open_window());
+    VuroXamlHandle field = add_field(root);
+    vuro_xaml_set_accessibility(field, "Address Bar", nullptr, nullptr, 0, 0, 0);
+    QPushButton* button = nullptr;
+    VuroXamlHandle button_handle = xaml_test::add_button(root, "Reload", 40, button);
+    auto* edit = static_cast<QLineEdit*>(qt::widget_of(field));
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(button));
+    const std::vector<FocusHeard::News> field_news = {{QAccessible::EditableText, "Address Bar"}};
+    for (const char* when : {"coming to it", "holding it"}) {
+        FocusHeard news;
+        vuro_xaml_set_focused(field, 1);
+        ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+        pump_pending();
+        EXPECT_EQ(news.take(), field_news) << when;
+    }
+    vuro_xaml_destroy(button_handle);
     vuro_xaml_destroy(field);
     vuro_xaml_destroy(root);
 }
