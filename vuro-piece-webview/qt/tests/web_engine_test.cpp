@@ -723,6 +723,24 @@ TEST_F(WebEngineTest, ADownloadWhoseFrameWentBeforeTheFileCameIsNotAskedAbout) {
     }
 }
 
+// Opens the page's menu as the menu key does, at what has the keyboard; the
+// menu once it shows, or none.
+QMenu* open_menu_by_key(QWidget* widget) {
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+        QCoreApplication::sendEvent(engine, &key);
+    }
+    QMenu* menu = nullptr;
+    wait_until([&] {
+        for (QMenu* shown : widget->findChildren<QMenu*>())
+            if (shown->isVisible()) menu = shown;
+        return menu != nullptr;
+    });
+    return menu;
+}
+
 // A site of files: a page with a link to each of two files, and every file
 // served as an attachment. It counts the requests for each path.
 class FileSiteServer {
@@ -775,22 +793,12 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
     };
     QWidget* widget = vuro_xaml_handle_widget(view);
     QWebEnginePage* page = widget->findChild<QWebEnginePage*>();
-    QWidget* engine = widget;
-    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
     const auto save_link = [&](const std::string& path) {
         const std::string id = path.starts_with("/blocked") ? "blocked" : "allowed";
         ASSERT_EQ(evaluate(view, "document.getElementById('" + id + "').focus(); document.activeElement.id"),
                   value("\"" + id + "\""));
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
-            QCoreApplication::sendEvent(engine, &key);
-        }
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            for (QMenu* shown : widget->findChildren<QMenu*>())
-                if (shown->isVisible()) menu = shown;
-            return menu != nullptr;
-        }));
+        QMenu* menu = open_menu_by_key(widget);
+        ASSERT_NE(menu, nullptr);
         page->triggerAction(QWebEnginePage::DownloadLinkToDisk);
         menu->close();
     };
@@ -1332,22 +1340,12 @@ TEST_F(WebEngineTest, TheEnginesMenuEntriesReadInTheApplicationsLanguage) {
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
     QWidget* widget = vuro_xaml_handle_widget(view);
-    QWidget* engine = widget;
-    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
     QStringList english;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         vuro_xaml_set_language(c.language);
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
-            QCoreApplication::sendEvent(engine, &key);
-        }
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            for (QMenu* shown : widget->findChildren<QMenu*>())
-                if (shown->isVisible()) menu = shown;
-            return menu != nullptr;
-        }));
+        QMenu* menu = open_menu_by_key(widget);
+        ASSERT_NE(menu, nullptr);
         QStringList entries;
         for (const QAction* action : menu->actions())
             if (!action->isSeparator()) entries << action->text();
