@@ -723,6 +723,116 @@ TEST_F(WebEngineTest, ADownloadWhoseFrameWentBeforeTheFileCameIsNotAskedAbout) {
     }
 }
 
+// Opens the page's menu as the menu key does, at what has the keyboard; the
+// menu once it shows, or none.
+QMenu* open_menu_by_key(QWidget* widget) {
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+        QCoreApplication::sendEvent(engine, &key);
+    }
+    QMenu* menu = nullptr;
+    wait_until([&] {
+        for (QMenu* shown : widget->findChildren<QMenu*>())
+            if (shown->isVisible()) menu = shown;
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+// A site of files: a page with a link to each of two files, and every file
+// served as an attachment. It counts the requests for each path.
+class FileSiteServer {
+public:
+    std::string url(const std::string& path) const { return server.url(path); }
+    std::map<std::string, int> requests;
+
+private:
+    void read(QTcpSocket* socket) {
+        const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+        socket->setProperty("head", head);
+        if (!head.contains("\r\n\r\n") || socket->property("taken").toBool()) return;
+        socket->setProperty("taken", true);
+        const QByteArray path = head.split(' ').value(1);
+        ++requests[path.toStdString()];
+        const bool page = path == "/page.html";
+        const QByteArray body = page ? "<body><a id=blocked href='/blocked-link.bin'>One</a>"
+                                       "<a id=allowed href='/link.bin'>Two</a></body>"
+                                     : "payload";
+        const QByteArray type = page ? "text/html" : "application/octet-stream\r\nContent-Disposition: attachment";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    LoopbackServer server{[this](QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+    }};
+};
+
+// Every way a download starts asks the page's request filter about its
+// address: a link with the download attribute, the page's download call,
+// the page menu's Save Link and a navigation whose answer is an
+// attachment. A blocked address never reaches its server, and an allowed
+// one of the same way, started after it, still does.
+TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
+    FileSiteServer site;
+    seen.urls.clear();
+    VuroXamlHandle view = open_at(site.url("/page.html"), true);
+    auto blocking = std::make_shared<ContentFilter>(
+        RequestFilter([](const ContentRequest& request) { return request.url.find("/blocked") != std::string::npos; }),
+        nullptr, false);
+    vuro_webview_xaml_set_content_filter(view, content_filter_register(blocking), "");
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        if (!report || !std::holds_alternative<Download>(*report)) return;
+        QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
+            vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+        });
+    };
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    QWebEnginePage* page = widget->findChild<QWebEnginePage*>();
+    const auto save_link = [&](const std::string& path) {
+        const std::string id = path.starts_with("/blocked") ? "blocked" : "allowed";
+        ASSERT_EQ(evaluate(view, "document.getElementById('" + id + "').focus(); document.activeElement.id"),
+                  value("\"" + id + "\""));
+        QMenu* menu = open_menu_by_key(widget);
+        ASSERT_NE(menu, nullptr);
+        page->triggerAction(QWebEnginePage::DownloadLinkToDisk);
+        menu->close();
+    };
+    const struct {
+        const char* way;
+        std::string blocked, allowed;  // paths of the site
+        std::function<void(const std::string&)> start;
+    } cases[] = {
+        {"download attribute", "/blocked-attribute.bin", "/attribute.bin",
+         [&](const std::string& path) {
+             EXPECT_EQ(evaluate(view, "const a = document.createElement('a'); a.download = ''; a.href = '" + path +
+                                          "'; a.click(); 1"),
+                       value("1"));
+         }},
+        {"page's download call", "/blocked-call.bin", "/call.bin",
+         [&](const std::string& path) { page->download(QUrl(QString::fromStdString(site.url(path)))); }},
+        {"Save Link", "/blocked-link.bin", "/link.bin", save_link},
+        // Last: the blocked navigation leaves the page for the engine's error page.
+        {"attachment navigation", "/blocked-navigation.bin", "/navigation.bin",
+         [&](const std::string& path) { vuro_webview_xaml_navigate(view, site.url(path).c_str()); }},
+    };
+    const auto asked = [&](const std::string& path) {
+        return std::find(seen.filtered.begin(), seen.filtered.end(), site.url(path)) != seen.filtered.end();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.start(c.blocked);
+        ASSERT_TRUE(wait_until([&] { return asked(c.blocked); }));
+        c.start(c.allowed);
+        ASSERT_TRUE(wait_until([&] { return asked(c.allowed) && site.requests[c.allowed] == 1; }));
+        EXPECT_EQ(site.requests[c.blocked], 0);
+    }
+}
+
 // Serves a download that never ends by itself: the headers and the first
 // bytes of a body, the rest only when the test says.
 class StalledDownloadServer {
@@ -1230,22 +1340,12 @@ TEST_F(WebEngineTest, TheEnginesMenuEntriesReadInTheApplicationsLanguage) {
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
     QWidget* widget = vuro_xaml_handle_widget(view);
-    QWidget* engine = widget;
-    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
     QStringList english;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         vuro_xaml_set_language(c.language);
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
-            QCoreApplication::sendEvent(engine, &key);
-        }
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(wait_until([&] {
-            for (QMenu* shown : widget->findChildren<QMenu*>())
-                if (shown->isVisible()) menu = shown;
-            return menu != nullptr;
-        }));
+        QMenu* menu = open_menu_by_key(widget);
+        ASSERT_NE(menu, nullptr);
         QStringList entries;
         for (const QAction* action : menu->actions())
             if (!action->isSeparator()) entries << action->text();
