@@ -537,6 +537,35 @@ TEST_F(Window, WhatIsPlacedAtZeroSizeReadsAsNotShowing) {
     for (auto handle : {field_handle, page, root}) vuro_xaml_destroy(handle);
 }
 
+// Tab and Shift+Tab pass over a control that the framework places at zero
+// size, as it does a start page's tiles in a tab not selected, and reach it
+// again once it is placed back in sight. Qt took it as shown: Tab gave it
+// the keyboard, and Space pressed what no one sees.
+TEST_F(Window, TabPassesOverWhatIsPlacedAtZeroSize) {
+    VuroXamlHandle root = vuro_xaml_window_root(open_window());
+    QPushButton* first = nullptr;
+    QPushButton* tile = nullptr;
+    QPushButton* last = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(root, "First", 0, first);
+    VuroXamlHandle page = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, page);
+    VuroXamlHandle tile_handle = xaml_test::add_button(page, "Tile", 0, tile);
+    VuroXamlHandle last_handle = xaml_test::add_button(root, "Last", 80, last);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
+    QWindow* window = first->window()->windowHandle();
+    for (const bool in_sight : {false, true}) {
+        SCOPED_TRACE(in_sight ? "in sight" : "at zero size");
+        vuro_xaml_set_frame(page, 0, 40, in_sight ? 200 : 0, in_sight ? 30 : 0);
+        first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), in_sight ? static_cast<QWidget*>(tile) : last);
+        last->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), in_sight ? static_cast<QWidget*>(tile) : first);
+    }
+    for (auto handle : {last_handle, tile_handle, page, first_handle, root}) vuro_xaml_destroy(handle);
+}
+
 // A shown sheet reads as a dialog that a screen reader names: by its first
 // heading, else its first label (the framework gives a sheet no title), a
 // hidden one passed over, and by a name given to it before both; it is
