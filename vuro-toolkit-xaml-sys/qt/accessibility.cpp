@@ -154,16 +154,6 @@ QString dialog_message(const QAccessibleInterface* root, const QString& name) {
     return texts.join(QLatin1Char(' '));
 }
 
-// The framework keeps what it does not show (the pages of the tabs not
-// selected) at zero size rather than hiding it. Qt calls such a widget, and
-// everything in it, showing, and a reader would wander into pages no one sees.
-bool placed_out_of_sight(const QWidget* widget) {
-    for (const QWidget* around = widget; around != nullptr && !around->isWindow(); around = around->parentWidget()) {
-        if (around->width() <= 0 || around->height() <= 0) return true;
-    }
-    return false;
-}
-
 // The widget's accessible interface with the layer's semantics in front of
 // the one Qt made; everything else is Qt's. Qt's cache owns both. Every text
 // it hands out passes through accessible_text, and a name never carries the
@@ -301,6 +291,7 @@ private:
     // Behind a cover that holds the keyboard nothing is for a reader either:
     // it would wander into bars no one can see or reach.
     bool covered() const { return cover_in_front_of(widget_) != nullptr; }
+    // Nor in what is placed out of sight: a reader would wander into pages no one sees.
     bool out_of_reach() const { return covered() || placed_out_of_sight(widget_); }
     bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }
 

@@ -19,6 +19,7 @@
 #include "common/contain.hpp"
 #include "common/easing.hpp"
 #include "elements.hpp"
+#include "host_window.hpp"
 #include "tab_order.hpp"
 #include "vuro/xaml/elements.h"
 
@@ -114,6 +115,24 @@ void join_panel(QWidget* panel, QWidget* element, std::size_t index) {
     follow_tree_in_tab_order(element);
 }
 
+// A control placed out of sight while it holds the keyboard (a tile of a
+// start page whose tab is left for another) would take keys that press what
+// no one sees. Once the layout has settled, unless a control in sight took
+// the keyboard meanwhile, it goes nowhere, as from a control that gives it
+// up; a page does so itself, and hands it on to the page shown after it.
+void keep_keyboard_in_sight(QWidget* widget) {
+    HostWindow* main = main_window();
+    const QWidget* focused = widget->window()->focusWidget();
+    if (main == nullptr || main->window != widget->window() || (focused != widget && !widget->isAncestorOf(focused)))
+        return;
+    QTimer::singleShot(0, widget->window(), [] {
+        HostWindow* window = main_window();
+        if (window == nullptr || window->window == nullptr) return;
+        const QWidget* focused = window->window->focusWidget();
+        if (focused != nullptr && placed_out_of_sight(focused)) focus_nowhere(*window);
+    });
+}
+
 }  // namespace
 
 }  // namespace vuro::xaml::qt
@@ -157,6 +176,7 @@ void vuro_xaml_set_frame(VuroXamlHandle handle, int32_t x, int32_t y, int32_t wi
         widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
         if (widget->geometry() != was) renew_hover_after_layout(widget);
         if (widget->size().isEmpty() != was_empty) notify_placed_out_of_sight(widget, !was_empty);
+        if (!was_empty && widget->size().isEmpty()) keep_keyboard_in_sight(widget);
         if (auto* canvas = dynamic_cast<CanvasWidget*>(widget)) canvas->fit_to_size(widget->size());
     });
 }

@@ -91,6 +91,13 @@ void set_element_visible(QWidget* widget, bool visible) {
 
 bool element_visible(const QWidget* widget) { return !widget->property(hidden_property).toBool(); }
 
+bool placed_out_of_sight(const QWidget* widget) {
+    for (const QWidget* around = widget; around != nullptr && !around->isWindow(); around = around->parentWidget()) {
+        if (around->width() <= 0 || around->height() <= 0) return true;
+    }
+    return false;
+}
+
 ElementKind element_kind(const QWidget* widget) {
     if (dynamic_cast<const CanvasWidget*>(widget) != nullptr) return ElementKind::Panel;
     if (dynamic_cast<const QLabel*>(widget) != nullptr) return ElementKind::TextBlock;

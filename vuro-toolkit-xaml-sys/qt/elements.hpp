@@ -63,6 +63,11 @@ void apply_visibility(QWidget* widget);
 void set_element_visible(QWidget* widget, bool visible);
 bool element_visible(const QWidget* widget);
 
+// Whether the framework placed the widget, or a widget around it, at zero
+// size, as it keeps the content of the tabs not selected rather than hiding
+// it. Qt calls such a widget shown, and everything in it.
+bool placed_out_of_sight(const QWidget* widget);
+
 // What kind of platform element a widget stands for.
 enum class ElementKind { Panel, TextBlock, Control };
 // Set on composite controls built from a plain widget, so they count as controls.

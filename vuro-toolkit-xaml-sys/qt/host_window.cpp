@@ -155,6 +155,14 @@ HostWindow* host_of(VuroXamlWindow* window) {
 
 HostWindow* main_window() { return g_main_window; }
 
+void focus_nowhere(HostWindow& window) {
+    QWidget* sink = window.focus_sink;
+    if (sink == nullptr) return;
+    sink->setFocusPolicy(Qt::StrongFocus);
+    sink->setFocus(Qt::OtherFocusReason);
+    sink->setFocusPolicy(Qt::NoFocus);
+}
+
 void report_main_size() {
     HostWindow* host = g_main_window;
     if (host == nullptr || host->window.isNull()) return;

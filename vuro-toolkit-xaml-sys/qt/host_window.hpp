@@ -54,6 +54,10 @@ struct SecondaryWindow final : VuroXamlWindow {};
 // The published main window record, or null.
 HostWindow* main_window();
 
+// The main window's keyboard goes to no control: its sink, which nothing
+// reads and no key presses anything through.
+void focus_nowhere(HostWindow& window);
+
 // The record behind a window pointer the caller passed, or null.
 VuroXamlWindow* live_record(VuroXamlWindow* window);
 

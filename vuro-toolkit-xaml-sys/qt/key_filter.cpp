@@ -27,6 +27,7 @@
 #include "common/accelerators.hpp"
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
+#include "elements.hpp"
 #include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
@@ -46,11 +47,13 @@ bool is_within(const QWidget* scope, const QWidget* widget) {
     return widget != nullptr && (widget == scope || scope->isAncestorOf(widget));
 }
 
-// A widget Tab may land on, as Qt's own chain walk decides it; widgets
-// with a focus proxy are reached through the proxy.
+// A widget Tab may land on, as Qt's own chain walk decides it, except one
+// placed out of sight (a tile of a tab not selected), which Qt takes as
+// shown and whose keys would press what no one sees; widgets with a focus
+// proxy are reached through the proxy.
 bool takes_tab_focus(const QWidget* widget) {
     return !widget->isWindow() && widget->isVisible() && widget->isEnabled() && widget->focusProxy() == nullptr &&
-           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !placed_out_of_sight(widget);
 }
 
 // The widget after (or before) `from` in the window's Tab order that lies
@@ -571,13 +574,25 @@ void hold_cover_keyboard(QWidget* element) {
     new KeyboardHold(element);
 }
 
-bool focus_next_within(QWidget* scope, bool next) {
-    QWidget* from = QApplication::focusWidget();
-    if (!is_within(scope, from)) from = scope;
+namespace {
+
+bool focus_step(QWidget* scope, QWidget* from, bool next) {
     QWidget* target = step_within(scope, from, next);
     if (target == nullptr) return false;
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+}  // namespace
+
+bool focus_next_within(QWidget* scope, bool next) {
+    QWidget* from = QApplication::focusWidget();
+    return focus_step(scope, is_within(scope, from) ? from : scope, next);
+}
+
+bool focus_next_in_window(QWidget* window, bool next) {
+    QWidget* from = window->focusWidget();
+    return focus_step(window, from != nullptr ? from : window, next);
 }
 
 bool focus_previous_control(QWidget* widget) {

@@ -53,6 +53,11 @@ QWidget* cover_in_front_of(const QWidget* widget);
 // Answers whether a control took it.
 bool focus_next_within(QWidget* scope, bool next);
 
+// Tab's step in a whole window: Qt's, from the control the window gave the
+// keyboard to last, over what is placed out of sight. Answers whether a
+// control took the keyboard.
+bool focus_next_in_window(QWidget* window, bool next);
+
 // Whether the user's last press was a key's rather than the pointer's (a
 // click, a touch): what the press opened, as a button's menu, then starts
 // where the keys go on from.

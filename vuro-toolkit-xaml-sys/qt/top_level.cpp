@@ -18,6 +18,7 @@
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
+#include "key_filter.hpp"
 #include "taskbar_hint.hpp"
 #include "theme.hpp"
 
@@ -68,6 +69,8 @@ void TopLevelWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     on_resized();
 }
+
+bool TopLevelWidget::focusNextPrevChild(bool next) { return focus_next_in_window(this, next); }
 
 WindowFrameState* frame_state_of(const QWidget* window) { return window_frame_states().find(window); }
 

@@ -32,6 +32,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Qt hands Tab up to the window, whose walk would land on a control the
+    // framework keeps out of sight; the layer's walk passes over it.
+    bool focusNextPrevChild(bool next) override;
 };
 
 // The frame state of a window, or null.

@@ -615,11 +615,7 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
             return;
         }
         HostWindow* window = main_window();
-        if (window == nullptr || window->focus_sink == nullptr || !holds_window_focus(widget)) return;
-        QWidget* sink = window->focus_sink;
-        sink->setFocusPolicy(Qt::StrongFocus);
-        sink->setFocus(Qt::OtherFocusReason);
-        sink->setFocusPolicy(Qt::NoFocus);
+        if (window != nullptr && holds_window_focus(widget)) focus_nowhere(*window);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
 #include "elements.hpp"
+#include "host_window.hpp"
 #include "support.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
@@ -535,6 +536,57 @@ TEST_F(Window, WhatIsPlacedAtZeroSizeReadsAsNotShowing) {
         EXPECT_FALSE(invisible(widget(root)));
     }
     for (auto handle : {field_handle, page, root}) vuro_xaml_destroy(handle);
+}
+
+// Tab and Shift+Tab pass over a control that the framework places at zero
+// size, as it does a start page's tiles in a tab not selected, and reach it
+// again once it is placed back in sight. Qt took it as shown: Tab gave it
+// the keyboard, and Space pressed what no one sees.
+TEST_F(Window, TabPassesOverWhatIsPlacedAtZeroSize) {
+    VuroXamlHandle root = vuro_xaml_window_root(open_window());
+    QPushButton* first = nullptr;
+    QPushButton* tile = nullptr;
+    QPushButton* last = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(root, "First", 0, first);
+    VuroXamlHandle page = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, page);
+    VuroXamlHandle tile_handle = xaml_test::add_button(page, "Tile", 0, tile);
+    VuroXamlHandle last_handle = xaml_test::add_button(root, "Last", 80, last);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
+    QWindow* window = first->window()->windowHandle();
+    for (const bool in_sight : {false, true}) {
+        SCOPED_TRACE(in_sight ? "in sight" : "at zero size");
+        vuro_xaml_set_frame(page, 0, 40, in_sight ? 200 : 0, in_sight ? 30 : 0);
+        first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), in_sight ? static_cast<QWidget*>(tile) : last);
+        last->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), in_sight ? static_cast<QWidget*>(tile) : first);
+    }
+    for (auto handle : {last_handle, tile_handle, page, first_handle, root}) vuro_xaml_destroy(handle);
+}
+
+// A control placed at zero size while it holds the keyboard, as a start
+// page's tile whose tab is left for another, gives it up once the layout has
+// settled, so that no key presses what no one sees; a control in sight given
+// the keyboard meanwhile keeps it. The tile kept the keyboard.
+TEST_F(Window, WhatIsPlacedAtZeroSizeGivesUpTheKeyboard) {
+    const auto [root, page, field, field_handle] = field_in_container(open_window());
+    vuro_xaml_set_frame(field_handle, 0, 0, 200, 24);
+    QPushButton* other = nullptr;
+    VuroXamlHandle other_handle = xaml_test::add_button(root, "Other", 40, other);
+    for (const bool other_takes_it : {false, true}) {
+        SCOPED_TRACE(other_takes_it ? "another control takes it" : "none takes it");
+        vuro_xaml_set_frame(page, 0, 0, 200, 30);
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
+        vuro_xaml_set_frame(page, 0, 0, 0, 0);
+        if (other_takes_it) other->setFocus(Qt::OtherFocusReason);
+        pump_pending();
+        QWidget* sink = qt::main_window()->focus_sink;
+        EXPECT_EQ(QApplication::focusWidget(), other_takes_it ? static_cast<QWidget*>(other) : sink);
+    }
+    for (auto handle : {other_handle, field_handle, page, root}) vuro_xaml_destroy(handle);
 }
 
 // A shown sheet reads as a dialog that a screen reader names: by its first
