@@ -56,13 +56,16 @@ constexpr int menu_label_characters = 60;
 // label is also its accessible name, so it holds no isolation marks. A
 // label wider than a menu is sensibly made, as a closed page's title of a
 // thousand words, ends in an ellipsis, where its menu grew as wide as the
-// screen and lay over the menu it opened from.
+// screen and lay over the menu it opened from. A label of at most half that
+// many characters fits even in glyphs twice the average width, so only a
+// longer one is measured: measuring every label held up the menu bar at start.
 QString literal_label(const QMenu* menu, const std::string& label) {
-    const QFontMetrics metrics = menu->fontMetrics();
-    return metrics
-        .elidedText(shell_utf8_to_qstring(accessible_text(label).c_str()), Qt::ElideRight,
-                    metrics.averageCharWidth() * menu_label_characters)
-        .replace("&", "&&");
+    QString text = shell_utf8_to_qstring(accessible_text(label).c_str());
+    if (text.size() > menu_label_characters / 2) {
+        const QFontMetrics metrics = menu->fontMetrics();
+        text = metrics.elidedText(text, Qt::ElideRight, metrics.averageCharWidth() * menu_label_characters);
+    }
+    return text.replace("&", "&&");
 }
 
 constexpr std::int32_t close_role = 11;
