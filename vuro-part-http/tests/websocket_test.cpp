@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include <fmt/format.h>
 
 #include "loopback_server.hpp"
@@ -32,12 +34,14 @@ public:
     EchoServer() : acceptor_(io_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
         thread_ = std::thread([this] { serve(); });
     }
+    // The serving thread may still be blocked in an accept or a read: a
+    // shutdown of the sockets' descriptors wakes it, where closing the
+    // objects under it raced with it on their state and at times crashed.
     ~EchoServer() {
-        boost::system::error_code ignored;
-        acceptor_.close(ignored);
+        ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
         {
             std::lock_guard guard(lock_);
-            if (peer_) peer_->close(ignored);
+            if (peer_) ::shutdown(peer_->native_handle(), SHUT_RDWR);
         }
         thread_.join();
     }
