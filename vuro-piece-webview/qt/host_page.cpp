@@ -692,6 +692,7 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         const std::int32_t answer = host_callbacks().filter(view->filter_token, address_text.c_str(), "",
                                                             resource_context_of(info.resourceType()),
                                                             main_document ? 1 : 0, method.constData());
+        if (main_document && view->page) note_main_frame_filtered(view->page->profile(), address_text, answer != 0);
         if (answer != 0) {
             info.block(true);
             return;

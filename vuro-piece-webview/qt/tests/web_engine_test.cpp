@@ -773,8 +773,9 @@ private:
 // Every way a download starts asks the page's request filter about its
 // address: a link with the download attribute, the page's download call,
 // the page menu's Save Link and a navigation whose answer is an
-// attachment. A blocked address never reaches its server, and an allowed
-// one of the same way, started after it, still does.
+// attachment. A blocked address never reaches its server, nor is a person
+// asked where to save it, and an allowed one of the same way, started after
+// it, still does and is asked about.
 TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
     FileSiteServer site;
     seen.urls.clear();
@@ -784,9 +785,11 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         nullptr, false);
     vuro_webview_xaml_set_content_filter(view, content_filter_register(blocking), "");
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    std::set<std::string> asked_to_save;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
+        asked_to_save.insert(std::get<Download>(*report).url);
         QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
             vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
         });
@@ -830,6 +833,9 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         c.start(c.allowed);
         ASSERT_TRUE(wait_until([&] { return asked(c.allowed) && site.requests[c.allowed] == 1; }));
         EXPECT_EQ(site.requests[c.blocked], 0);
+        // The allowed one's question comes after the blocked one's would have.
+        EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url(c.allowed)); }));
+        EXPECT_FALSE(asked_to_save.contains(site.url(c.blocked)));
     }
 }
 
