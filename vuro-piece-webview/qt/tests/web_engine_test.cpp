@@ -389,7 +389,7 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     ASSERT_TRUE(loaded("index.html"));
     for (const std::string& name : {std::string("saved.bin"), std::string(300, 'L') + ".txt"}) {
         fs::create_directories(folder);
-        // The application claims its target by creating it empty; the engine must fill that file, not pick another.
+        // The application claims its target; the engine must land the download there, not pick another.
         const auto claimed = webview_unique_download_path(folder, name);
         ASSERT_TRUE(claimed) << claimed.error().message();
         const fs::path target = *claimed;
@@ -892,7 +892,6 @@ protected:
     // Starts the stalled download from a fresh view, answered with a claimed
     // target, and waits until it runs; answers its prompt id.
     std::uint64_t start(VuroXamlHandle& view) {
-        std::ofstream(folder / "stalled.bin").close();
         // A prompt may still come after this returns: the answer reads members only.
         seen.on_prompt = [this, &view](const std::string& document) {
             download_prompt = std::get<Download>(*read_prompt_report(document)).id;
@@ -970,7 +969,6 @@ TEST_F(StalledDownloadTest, ADownloadBrokenOffAndStartedAgainIsNotAskedForTwice)
 // learns the file's size while it waits: the size must still reach the
 // reports of the running download, not only the one of its end.
 TEST_F(StalledDownloadTest, ADownloadAnsweredAfterItsFirstBytesCameReportsItsSizeWhileItRuns) {
-    std::ofstream(folder / "stalled.bin").close();
     std::uint64_t asked = 0;
     VuroXamlHandle view = nullptr;
     // The question waits inside the engine's call, so its answer comes from
