@@ -191,7 +191,10 @@ void on_url_changed(VuroXamlHandle own) {
 
 void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
     WebViewCtx* view = find_view(own);
-    if (view == nullptr || view->context == 0) return;
+    // Only a person's click or key opens a window: a page's script alone,
+    // as in a loop of window.open, would open tab after tab and take the
+    // window from the person. The engine counts one window per activation.
+    if (view == nullptr || view->context == 0 || !request.isUserInitiated()) return;
     const std::string url = to_utf8(framework_url(request.requestedUrl()));
     if (view->new_window_callback != nullptr) {
         view->new_window_callback(view->context, url.c_str(), 0);
