@@ -688,18 +688,20 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         info.block(true);
         return;
     }
+    const bool main_document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    bool blocked = false;
     if (!routed_here && view->filter_token != 0 && host_callbacks().filter != nullptr) {
-        const bool main_document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
         QByteArray method = info.requestMethod();
         if (method.isEmpty()) method = "GET";
-        const std::int32_t answer = host_callbacks().filter(view->filter_token, address_text.c_str(), "",
-                                                            resource_context_of(info.resourceType()),
-                                                            main_document ? 1 : 0, method.constData());
-        if (main_document && view->page) note_main_frame_filtered(view->page->profile(), address_text, answer != 0);
-        if (answer != 0) {
-            info.block(true);
-            return;
-        }
+        blocked = host_callbacks().filter(view->filter_token, address_text.c_str(), "",
+                                          resource_context_of(info.resourceType()), main_document ? 1 : 0,
+                                          method.constData()) != 0;
+    }
+    // Also when no filter was asked: what goes through now is not blocked.
+    if (main_document && view->page) note_main_frame_filtered(view->page->profile(), address_text, blocked);
+    if (blocked) {
+        info.block(true);
+        return;
     }
     const bool navigation = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
                             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;

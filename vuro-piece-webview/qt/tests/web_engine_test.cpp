@@ -790,8 +790,9 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
         asked_to_save.insert(std::get<Download>(*report).url);
-        QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
-            vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+        // Answered in whichever view asked.
+        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+            for (VuroXamlHandle open : views) vuro_webview_xaml_answer_prompt(open, id, "{\"ok\":false}");
         });
     };
     QWidget* widget = vuro_xaml_handle_widget(view);
@@ -837,6 +838,14 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url(c.allowed)); }));
         EXPECT_FALSE(asked_to_save.contains(site.url(c.blocked)));
     }
+    // What one view's filter blocked, a view without a filter still saves.
+    seen.urls.clear();
+    VuroXamlHandle unfiltered = open_at(site.url("/page.html"), true);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    vuro_xaml_handle_widget(unfiltered)
+        ->findChild<QWebEnginePage*>()
+        ->download(QUrl(QString::fromStdString(site.url("/blocked-navigation.bin"))));
+    EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url("/blocked-navigation.bin")); }));
 }
 
 // Serves a download that never ends by itself: the headers and the first
