@@ -1,6 +1,5 @@
 #include "downloads/download_tasks.hpp"
 
-#include <memory>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -83,16 +82,9 @@ void download_save_to_downloads_folder(wv::PromptResponder responder, std::strin
 }
 
 void download_accept_to_path(wv::PromptResponder responder, const std::filesystem::path& path, std::uint64_t id) {
-    auto handed_over = std::make_shared<bool>(false);
     wv::webview_register_download(
-        responder.id(), id,
-        wv::DownloadReportHandler([path, handed_over](std::uint64_t download, const wv::DownloadNotice& notice) {
-            // The empty file that held the name would stay behind.
-            if (notice.phase == wv::DownloadPhase::Failed) wv::webview_release_download_path(path);
-            if (notice.phase == wv::DownloadPhase::Running && notice.received > 0 && !*handed_over) {
-                *handed_over = true;
-                wv::webview_hand_download_path_over(path);
-            }
+        responder.id(), id, wv::DownloadReportHandler([path](std::uint64_t download, const wv::DownloadNotice& notice) {
+            if (notice.phase != wv::DownloadPhase::Running) wv::webview_release_download_path(path);
             download_report_handler(static_cast<std::int64_t>(download), download_report_of(notice));
         }));
     wv::PromptAnswer answer;

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "browser_fixture.hpp"
 #include "downloads/download_list.hpp"
@@ -99,30 +98,29 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
         EXPECT_EQ(after[0].state, DownloadState(DownloadDone{}));
         EXPECT_EQ(after[0].name, "report (2).pdf");
         EXPECT_EQ(after[1].state, DownloadState(DownloadFailed{"network"}));
-        EXPECT_FALSE(fs::exists(folder / "report.pdf")) << "the failed download's empty file is removed";
-        EXPECT_TRUE(fs::exists(folder / "report (2).pdf"));
+        EXPECT_FALSE(fs::exists(folder / "report.pdf")) << "a failed download leaves nothing";
     });
 }
 
-// Once the engine writes a download's partial file, that file holds the
-// name and the empty file that claimed it goes: a browser ended mid-download
-// (a crash, a shutdown's SIGKILL) left an empty file under the download's
-// own name, beside the partial one.
-TEST_F(DownloadConfirmTest, ARunningDownloadsPartialFileTakesOverItsName) {
+// A running download's name is held in memory, not by a file: a browser
+// ended before the engine's first byte (a crash, a shutdown's SIGKILL) left
+// an empty file under the download's own name, which read as the file
+// saved. Once the download ends its name is free again.
+TEST_F(DownloadConfirmTest, ARunningDownloadHoldsItsNameWithoutAFile) {
     on_browser_thread([&] {
         vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
         Browser b = browser_on("https://files.example/");
         offer(b, 47, "big.bin", 100, true);
-        const fs::path claimed = folder / "big.bin";
-        ASSERT_TRUE(fs::exists(claimed));
         wv::webview_download_report(wv::DownloadNotice{47, wv::DownloadPhase::Running, 0, 100, "", ""});
-        EXPECT_TRUE(fs::exists(claimed)) << "nothing written yet";
-        std::ofstream(folder / "big.bin.download") << "first bytes";
-        wv::webview_download_report(wv::DownloadNotice{47, wv::DownloadPhase::Running, 11, 100, "", ""});
-        EXPECT_FALSE(fs::exists(claimed));
+        EXPECT_FALSE(fs::exists(folder / "big.bin"));
         offer(b, 48, "big.bin", 100, true);
-        ASSERT_EQ(answers.given.size(), 2U);
+        wv::webview_download_report(wv::DownloadNotice{47, wv::DownloadPhase::Failed, 0, 100, "", "network"});
+        offer(b, 49, "big.bin", 100, true);
+        ASSERT_EQ(answers.given.size(), 3U);
+        EXPECT_EQ(answers.given[0].paths, std::vector<std::string>{(folder / "big.bin").string()});
         EXPECT_EQ(answers.given[1].paths, std::vector<std::string>{(folder / "big (2).bin").string()});
+        EXPECT_EQ(answers.given[2].paths, std::vector<std::string>{(folder / "big.bin").string()});
+        EXPECT_TRUE(fs::is_empty(folder));
     });
 }
 
@@ -206,7 +204,7 @@ TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
             const wv::PromptAnswer given = answers.given.back();
             ASSERT_TRUE(given.ok) << c.name;
             EXPECT_EQ(given.paths, std::vector<std::string>{(folder / c.saved).string()}) << c.name;
-            fs::remove(folder / c.saved);
+            wv::webview_release_download_path(folder / c.saved);
         }
         // Nothing was created outside the folder.
         for (const auto& entry : fs::recursive_directory_iterator(folder.parent_path())) {

@@ -46,13 +46,12 @@ bool safe_name(std::string_view name, bool given = false) {
     return std::ranges::none_of(units, refused);
 }
 
-// A file this run claimed: new, empty, a regular file right in `folder`.
+// A path this run claimed: right in `folder`, with nothing on disk for it.
 bool claimed_in(const std::filesystem::path& path, const std::filesystem::path& folder) {
     const std::string leaf = path.filename().string();
     if (path.parent_path() != folder || leaf.empty() || leaf == "." || leaf == "..") return false;
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    return !error && status.type() == std::filesystem::file_type::regular && std::filesystem::file_size(path) == 0;
+    return !std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
 }
 
 void empty_folder(const std::filesystem::path& folder) {
@@ -83,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The suggestion as the page gave it never leads outside the folder.
     const auto given = webview::webview_unique_download_path(kFolder, suggested);
     if (!given || !claimed_in(*given, kFolder) || !safe_name(given->filename().string(), true)) std::abort();
+    for (const auto& path : {*first, *second, *given}) webview::webview_release_download_path(path);
     empty_folder(kFolder);
     return 0;
 }

@@ -191,7 +191,10 @@ void on_url_changed(VuroXamlHandle own) {
 
 void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
     WebViewCtx* view = find_view(own);
-    if (view == nullptr || view->context == 0) return;
+    // Only a person's click or key opens a window: a page's script alone,
+    // as in a loop of window.open, would open tab after tab and take the
+    // window from the person. The engine counts one window per activation.
+    if (view == nullptr || view->context == 0 || !request.isUserInitiated()) return;
     const std::string url = to_utf8(framework_url(request.requestedUrl()));
     if (view->new_window_callback != nullptr) {
         view->new_window_callback(view->context, url.c_str(), 0);
@@ -685,17 +688,20 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         info.block(true);
         return;
     }
+    const bool main_document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    bool blocked = false;
     if (!routed_here && view->filter_token != 0 && host_callbacks().filter != nullptr) {
-        const bool main_document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
         QByteArray method = info.requestMethod();
         if (method.isEmpty()) method = "GET";
-        const std::int32_t answer = host_callbacks().filter(view->filter_token, address_text.c_str(), "",
-                                                            resource_context_of(info.resourceType()),
-                                                            main_document ? 1 : 0, method.constData());
-        if (answer != 0) {
-            info.block(true);
-            return;
-        }
+        blocked = host_callbacks().filter(view->filter_token, address_text.c_str(), "",
+                                          resource_context_of(info.resourceType()), main_document ? 1 : 0,
+                                          method.constData()) != 0;
+    }
+    // Also when no filter was asked: what goes through now is not blocked.
+    if (main_document && view->page) note_main_frame_filtered(view->page->profile(), address_text, blocked);
+    if (blocked) {
+        info.block(true);
+        return;
     }
     const bool navigation = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
                             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;

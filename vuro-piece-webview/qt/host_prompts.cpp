@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <deque>
 
 #include <QDir>
 #include <QEventLoop>
@@ -152,6 +153,18 @@ bool take_up_restarted_download(QWebEngineDownloadRequest* download, QWebEngineP
     return false;
 }
 
+// The main-frame addresses last blocked, newest last. A download asks its
+// question right after its request was blocked, so a few suffice.
+constexpr std::size_t kBlockedMainFramesKept = 64;
+std::deque<std::pair<const QWebEngineProfile*, std::string>>& blocked_main_frames() {
+    static std::deque<std::pair<const QWebEngineProfile*, std::string>> blocked;
+    return blocked;
+}
+
+bool take_blocked_main_frame(const QWebEngineProfile* profile, const std::string& address) {
+    return std::erase(blocked_main_frames(), std::pair(profile, address)) > 0;
+}
+
 constexpr int kPageReadWaitMs = 2000;
 
 // The page a download came from, if it is still there. Qt 6.4 reads it
@@ -201,6 +214,17 @@ QWebEnginePage* page_of(const QWebEngineDownloadRequest& download) {
 
 }  // namespace
 
+void note_main_frame_filtered(const QWebEngineProfile* profile, const std::string& address, bool blocked) {
+    auto& kept = blocked_main_frames();
+    if (!blocked) {
+        if (!kept.empty()) take_blocked_main_frame(profile, address);
+        return;
+    }
+    if (std::ranges::find(kept, std::pair(profile, address)) != kept.end()) return;
+    if (kept.size() == kBlockedMainFramesKept) kept.pop_front();
+    kept.emplace_back(profile, address);
+}
+
 bool has_running_downloads(const QWebEngineProfile* profile) {
     return std::ranges::any_of(running_downloads(), [&](const auto& entry) {
         return entry.second.profile.data() == profile && entry.second.download;
@@ -211,6 +235,10 @@ void watch_downloads(QWebEngineProfile* profile) {
     QObject::connect(
         profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
             if (take_up_restarted_download(download, profile)) return;
+            if (take_blocked_main_frame(profile, to_utf8(framework_url(download->url())))) {
+                download->cancel();
+                return;
+            }
             WebViewCtx* view = find_view_of_page(page_of(*download));
             if (view == nullptr) {
                 download->cancel();

@@ -169,6 +169,11 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error);
 void watch_downloads(QWebEngineProfile* profile);
 void watch_cookies(QWebEngineProfile* profile);
 bool has_running_downloads(const QWebEngineProfile* profile);
+// A page's filter decided a request of the main-frame kind, which a
+// download's request also is; its framework address is remembered while
+// the filter's last word on it is a block, so that a download of it is
+// dropped unasked: the engine still asks where to save what will not come.
+void note_main_frame_filtered(const QWebEngineProfile* profile, const std::string& address, bool blocked);
 // Lets a private profile go once no view and no download uses it.
 void release_if_unused(QWebEngineProfile* profile);
 // The marker that has a persistent profile's site storage removed when the

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -147,25 +149,38 @@ std::filesystem::path partial_file_of(const std::filesystem::path& path) {
     return partial;
 }
 
-bool is_empty_file(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) &&
-           std::filesystem::file_size(path, error) == 0 && !error;
+// Paths handed to downloads of this process that have not ended. Nothing on
+// disk holds such a name until the engine writes its partial file, so that
+// a process ended before the first byte leaves nothing behind.
+struct ClaimedPaths {
+    std::mutex lock;
+    std::set<std::filesystem::path> paths;
+};
+ClaimedPaths& claimed_paths() {
+    static ClaimedPaths claimed;
+    return claimed;
 }
 
-// Creates the file exclusively: true when this call made it, false when it
-// or the partial file of a download under its name exists already, else
-// the system's reason.
+// Claims the path when neither a file, a download's partial file nor a
+// running download of this process holds it: true when claimed, false when
+// taken, else the system's reason. The file is made exclusively and removed
+// at once: that tells whether the name is free on disk at this moment and
+// whether the folder takes files at all.
 std::expected<bool, std::error_code> claim(const std::filesystem::path& path) {
     std::error_code unknown;
     if (std::filesystem::exists(std::filesystem::symlink_status(partial_file_of(path), unknown))) return false;
+    ClaimedPaths& claimed = claimed_paths();
+    const std::lock_guard held(claimed.lock);
+    if (claimed.paths.contains(path)) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        return std::unexpected(std::error_code(errno, std::generic_category()));
     }
-    if (errno == EEXIST) return false;
-    return std::unexpected(std::error_code(errno, std::generic_category()));
+    ::close(fd);
+    ::unlink(path.c_str());
+    claimed.paths.insert(path);
+    return true;
 }
 
 struct RegisteredDownload {
@@ -225,14 +240,9 @@ std::expected<std::filesystem::path, std::error_code> webview_unique_download_pa
 }
 
 void webview_release_download_path(const std::filesystem::path& path) {
-    std::error_code error;
-    if (is_empty_file(path)) std::filesystem::remove(path, error);
-}
-
-void webview_hand_download_path_over(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(partial_file_of(path), error) || !is_empty_file(path)) return;
-    std::filesystem::remove(path, error);
+    ClaimedPaths& claimed = claimed_paths();
+    const std::lock_guard held(claimed.lock);
+    claimed.paths.erase(path);
 }
 
 void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id, DownloadReportHandler on_report) {

@@ -164,34 +164,26 @@ TEST(DownloadTargets, LongNamesAreShortenedBeforeTheExtensionToLeaveRoomForThePa
               std::string(238, 'L') + " (2).txt");
 }
 
-// A failed download gives back its empty file; one with content stays.
-TEST(DownloadTargets, AFailedDownloadsEmptyFileIsRemoved) {
+// A claimed path holds its name for the process's later downloads until it
+// is released, and leaves nothing on disk: a process ended before the
+// engine's first byte left an empty file under the download's own name,
+// which read as the file saved. Releasing touches no file, not even an
+// empty one of the person's own.
+TEST(DownloadTargets, AClaimLeavesNothingOnDiskAndHoldsItsNameUntilReleased) {
     TempDir dir;
     const auto claimed = webview_unique_download_path(dir.path(), "report.pdf");
     ASSERT_TRUE(claimed);
-    dir.write("kept.pdf", "bytes");
-    for (const char* name : {"report.pdf", "kept.pdf", "missing.pdf"}) webview_release_download_path(dir.file(name));
-    EXPECT_FALSE(std::filesystem::exists(*claimed));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("kept.pdf")));
-    webview_release_download_path(dir.path());  // a folder is no download's file
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
-}
-
-// The empty file that claimed a download's path goes once the engine's
-// partial file is there; never a file with content, never without one.
-TEST(DownloadTargets, TheClaimGoesOnlyOnceThePartialFileIsThere) {
-    TempDir dir;
-    const auto claimed = webview_unique_download_path(dir.path(), "report.pdf");
-    ASSERT_TRUE(claimed);
-    webview_hand_download_path_over(*claimed);
-    EXPECT_TRUE(std::filesystem::exists(*claimed)) << "no partial file yet";
-    dir.write("report.pdf.download", "first bytes");
-    webview_hand_download_path_over(*claimed);
-    EXPECT_FALSE(std::filesystem::exists(*claimed));
-    dir.write("kept.pdf", "bytes");
-    dir.write("kept.pdf.download", "more bytes");
-    webview_hand_download_path_over(dir.file("kept.pdf"));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("kept.pdf")));
+    EXPECT_EQ(*claimed, dir.file("report.pdf"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(webview_unique_download_path(dir.path(), "report.pdf").value(), dir.file("report (2).pdf"));
+    webview_release_download_path(*claimed);
+    EXPECT_EQ(webview_unique_download_path(dir.path(), "report.pdf").value(), *claimed);
+    // Another thread's downloads see the claims too.
+    vuro::testing::on_fresh_thread(
+        [&] { EXPECT_EQ(webview_unique_download_path(dir.path(), "report.pdf").value(), dir.file("report (3).pdf")); });
+    dir.write("own.txt");
+    webview_release_download_path(dir.file("own.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("own.txt")));
 }
 
 TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
@@ -226,7 +218,6 @@ TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
         auto path = webview_unique_download_path(dir.path(), c.name);
         ASSERT_TRUE(path) << c.name;
         EXPECT_EQ(*path, dir.file(c.chosen)) << c.name;
-        EXPECT_TRUE(std::filesystem::exists(*path)) << "the chosen name is claimed";
     }
 }
 

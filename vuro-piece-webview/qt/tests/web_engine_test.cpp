@@ -389,7 +389,7 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     ASSERT_TRUE(loaded("index.html"));
     for (const std::string& name : {std::string("saved.bin"), std::string(300, 'L') + ".txt"}) {
         fs::create_directories(folder);
-        // The application claims its target by creating it empty; the engine must fill that file, not pick another.
+        // The application claims its target; the engine must land the download there, not pick another.
         const auto claimed = webview_unique_download_path(folder, name);
         ASSERT_TRUE(claimed) << claimed.error().message();
         const fs::path target = *claimed;
@@ -773,8 +773,9 @@ private:
 // Every way a download starts asks the page's request filter about its
 // address: a link with the download attribute, the page's download call,
 // the page menu's Save Link and a navigation whose answer is an
-// attachment. A blocked address never reaches its server, and an allowed
-// one of the same way, started after it, still does.
+// attachment. A blocked address never reaches its server, nor is a person
+// asked where to save it, and an allowed one of the same way, started after
+// it, still does and is asked about.
 TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
     FileSiteServer site;
     seen.urls.clear();
@@ -784,11 +785,14 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         nullptr, false);
     vuro_webview_xaml_set_content_filter(view, content_filter_register(blocking), "");
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    std::set<std::string> asked_to_save;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
-        QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
-            vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+        asked_to_save.insert(std::get<Download>(*report).url);
+        // Answered in whichever view asked.
+        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+            for (VuroXamlHandle open : views) vuro_webview_xaml_answer_prompt(open, id, "{\"ok\":false}");
         });
     };
     QWidget* widget = vuro_xaml_handle_widget(view);
@@ -830,7 +834,18 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         c.start(c.allowed);
         ASSERT_TRUE(wait_until([&] { return asked(c.allowed) && site.requests[c.allowed] == 1; }));
         EXPECT_EQ(site.requests[c.blocked], 0);
+        // The allowed one's question comes after the blocked one's would have.
+        EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url(c.allowed)); }));
+        EXPECT_FALSE(asked_to_save.contains(site.url(c.blocked)));
     }
+    // What one view's filter blocked, a view without a filter still saves.
+    seen.urls.clear();
+    VuroXamlHandle unfiltered = open_at(site.url("/page.html"), true);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    vuro_xaml_handle_widget(unfiltered)
+        ->findChild<QWebEnginePage*>()
+        ->download(QUrl(QString::fromStdString(site.url("/blocked-navigation.bin"))));
+    EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url("/blocked-navigation.bin")); }));
 }
 
 // Serves a download that never ends by itself: the headers and the first
@@ -886,7 +901,6 @@ protected:
     // Starts the stalled download from a fresh view, answered with a claimed
     // target, and waits until it runs; answers its prompt id.
     std::uint64_t start(VuroXamlHandle& view) {
-        std::ofstream(folder / "stalled.bin").close();
         // A prompt may still come after this returns: the answer reads members only.
         seen.on_prompt = [this, &view](const std::string& document) {
             download_prompt = std::get<Download>(*read_prompt_report(document)).id;
@@ -964,7 +978,6 @@ TEST_F(StalledDownloadTest, ADownloadBrokenOffAndStartedAgainIsNotAskedForTwice)
 // learns the file's size while it waits: the size must still reach the
 // reports of the running download, not only the one of its end.
 TEST_F(StalledDownloadTest, ADownloadAnsweredAfterItsFirstBytesCameReportsItsSizeWhileItRuns) {
-    std::ofstream(folder / "stalled.bin").close();
     std::uint64_t asked = 0;
     VuroXamlHandle view = nullptr;
     // The question waits inside the engine's call, so its answer comes from

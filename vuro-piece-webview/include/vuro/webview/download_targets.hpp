@@ -2,8 +2,8 @@
 // from what a page suggested, and a free path in the folder.
 //
 // A page's suggestion never leaves the folder: it loses every folder part
-// and the characters file systems refuse, and a free path is claimed by
-// creating the file exclusively, so two downloads never share one.
+// and the characters file systems refuse, and a free path is claimed until
+// the download ends, so two downloads never share one.
 #pragma once
 
 #include <cstddef>
@@ -44,24 +44,21 @@ std::string webview_clean_file_name(std::string_view name, std::string_view fall
 // Numbered names tried after the name itself before giving up.
 inline constexpr int kMaxNumberedNames = 9999;
 
-// Claims a free path for `name` in `folder`, one where neither a file nor a
-// download's partial file is: the name itself, else "stem (n)
-// .ext" for n = 2, 3, ... up to the bound, creating the file exclusively;
-// the stem is shortened where the number would make the name too long.
-// `name` is cleaned first, unless it fits and is clean but for leading full
-// stops (".profile" is kept). Fails with the system's reason when a file
-// cannot be created, and with `file_exists` when every name is taken.
+// Claims a free path for `name` in `folder`, one where neither a file, a
+// download's partial file nor a running download of this process is: the
+// name itself, else "stem (n).ext" for n = 2, 3, ... up to the bound; the
+// stem is shortened where the number would make the name too long. The
+// claim is kept in memory until released, and nothing is left on disk for
+// it: the engine's partial file holds the name once bytes come. `name` is
+// cleaned first, unless it fits and is clean but for leading full stops
+// (".profile" is kept). Fails with the system's reason when no file can be
+// made in the folder, and with `file_exists` when every name is taken.
 std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(const std::filesystem::path& folder,
                                                                                    std::string_view name);
 
-// Removes the file claimed for a download that failed while nothing was
-// written to it; a file with content stays.
+// Ends the claim of a download's path once the download has ended, done or
+// failed; nothing on disk is touched.
 void webview_release_download_path(const std::filesystem::path& path);
-// Once the engine writes the download's partial file, which holds the name
-// from then on, removes the empty file that claimed the path: a process
-// ended mid-download then leaves the partial file alone, not also an empty
-// file under the download's own name. Nothing while there is no partial file.
-void webview_hand_download_path_over(const std::filesystem::path& path);
 
 // Downloads started through download prompts in this run, on this thread:
 // prompt id -> the application's id for the download and what hears of its
