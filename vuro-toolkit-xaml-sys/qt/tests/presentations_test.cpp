@@ -224,6 +224,54 @@ TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
     }
 }
 
+// The keys scroll a message too tall for the screen while the keyboard
+// stays on the button or the prompt's field, where the scroll took no keys
+// and a person without a mouse could not read the message's end; Enter and
+// Escape still answer the dialog.
+TEST_F(Presenting, PageKeysScrollATallMessageWhileTheKeyboardStaysOnTheControls) {
+    VuroXamlWindow* main = open_window();
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
+    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
+    for (const bool prompt : {false, true}) {
+        const std::uint64_t request = prompt ? 43 : 42;
+        if (prompt)
+            vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "answer", "OK", "Cancel", main);
+        else
+            vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", main);
+        QDialog* dialog = shown(request);
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(pump_until([&] { return dialog->isVisible() && QApplication::focusWidget() != nullptr; }));
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_TRUE(dialog->isAncestorOf(holder));
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        };
+        press(Qt::Key_PageDown);
+        EXPECT_EQ(bar->value(), bar->pageStep()) << prompt;
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(bar->value(), bar->pageStep()) << prompt;
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), bar->maximum()) << prompt;
+        press(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0) << prompt;
+        EXPECT_EQ(QApplication::focusWidget(), holder) << prompt;
+        EXPECT_EQ(g_answers.size(), prompt ? 1u : 0u) << "the keys answered nothing";
+        if (prompt) {
+            auto* field = dialog->findChild<QLineEdit*>();
+            EXPECT_EQ(field->text(), "answer") << "the keys left the field's text alone";
+        }
+        press(prompt ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{42, 0, 0, ""}, {43, 2, 0, "answer"}}));
+}
+
 // A reader enters a dialog at its first control, a button or the prompt's
 // field, and hears the dialog's name and description: the message is that
 // description, or a page's question would go unheard behind its host.
