@@ -24,6 +24,7 @@
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
@@ -114,6 +115,12 @@ struct TabWebView {
     }
 };
 
+// Whether the tab is the one the window shows.
+bool tab_in_front(const Browser& browser, TabId id) {
+    const std::optional<std::string> key = browser.selected_key.get();
+    return key && browser_parse_tab_key(*key) == id;
+}
+
 }  // namespace
 
 std::string browser_private_profile_name(TabId id) { return "pellix-private-" + std::to_string(id); }
@@ -191,8 +198,21 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.stop = tab.stop_trigger;
     piece.handle = tab.web_view;
 
+    // A page's dialog holds the whole window, over whichever tab is in
+    // front: one asked from a tab behind, or left open as the user opens
+    // another tab by keys, stood over a page that did not ask it, in the
+    // name of a site that is not shown. Such a dialog is answered as
+    // dismissed, as the page would be by a user who closed it.
+    auto dialog_page = std::make_shared<vuro::NodeId>();
+    vuro::effect_watch_new([browser, id = tab.id] { return tab_in_front(browser, id); },
+                           [dialog_page](bool now, bool before) {
+                               if (before && !now && !dialog_page->is_null())
+                                   wv::webview_prompt_dialogs_end_for_node(*dialog_page);
+                           });
     piece.events.prompts.on_dialog = vuro::SharedFn<void(wv::DialogRequest, wv::PromptResponder)>(
-        [](wv::DialogRequest request, wv::PromptResponder responder) {
+        [browser, id = tab.id, dialog_page](wv::DialogRequest request, wv::PromptResponder responder) {
+            if (!vuro::untrack([&] { return tab_in_front(browser, id); })) return std::move(responder).dismiss();
+            *dialog_page = responder.page();
             request.url = browser_to_public(request.url);
             wv::webview_default_dialog(std::move(request), std::move(responder));
         });
