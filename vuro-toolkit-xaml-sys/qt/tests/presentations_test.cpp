@@ -55,6 +55,18 @@ QPushButton* button_named(QDialog* dialog, const QString& text) {
     return nullptr;
 }
 
+// A page's alert, or its prompt offering "answer", of three hundred lines.
+QDialog* present_tall_message(std::uint64_t request, bool prompt, VuroXamlWindow* window) {
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
+    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
+    if (prompt)
+        vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "answer", "OK", "Cancel", window);
+    else
+        vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", window);
+    return shown(request);
+}
+
 void press_escape(QDialog* dialog) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog, &press);
@@ -182,16 +194,9 @@ TEST_F(Presenting, ALongNameInADialogBreaksWithinItAndShowsWhole) {
 // first and last lines were out of reach.
 TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
     VuroXamlWindow* main = open_window();
-    QStringList lines;
-    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
-    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
     for (const bool prompt : {false, true}) {
         const std::uint64_t request = prompt ? 41 : 40;
-        if (prompt)
-            vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "", "OK", "Cancel", main);
-        else
-            vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", main);
-        QDialog* dialog = shown(request);
+        QDialog* dialog = present_tall_message(request, prompt, main);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
         const QRect screen = dialog->screen()->availableGeometry();
@@ -230,16 +235,9 @@ TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
 // Escape still answer the dialog.
 TEST_F(Presenting, PageKeysScrollATallMessageWhileTheKeyboardStaysOnTheControls) {
     VuroXamlWindow* main = open_window();
-    QStringList lines;
-    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
-    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
     for (const bool prompt : {false, true}) {
         const std::uint64_t request = prompt ? 43 : 42;
-        if (prompt)
-            vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "answer", "OK", "Cancel", main);
-        else
-            vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", main);
-        QDialog* dialog = shown(request);
+        QDialog* dialog = present_tall_message(request, prompt, main);
         ASSERT_NE(dialog, nullptr);
         QApplication::setActiveWindow(dialog);
         ASSERT_TRUE(pump_until([&] { return dialog->isVisible() && QApplication::focusWidget() != nullptr; }));
