@@ -115,10 +115,11 @@ struct TabWebView {
     }
 };
 
-// Whether the tab is the one the window shows.
-bool tab_in_front(const Browser& browser, TabId id) {
+// Whether the window shows the tab's page: the tab is the one in front,
+// and not on its start page, which may stand over the page.
+bool page_in_front(const Browser& browser, const BrowserTab& tab) {
     const std::optional<std::string> key = browser.selected_key.get();
-    return key && browser_parse_tab_key(*key) == id;
+    return key && browser_parse_tab_key(*key) == tab.id && !tab.on_start_page.get();
 }
 
 }  // namespace
@@ -198,20 +199,20 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.stop = tab.stop_trigger;
     piece.handle = tab.web_view;
 
-    // A page's dialog holds the whole window, over whichever tab is in
-    // front: one asked from a tab behind, or left open as the user opens
-    // another tab by keys, stood over a page that did not ask it, in the
+    // A page's dialog holds the whole window, over whatever it shows: one
+    // asked from a tab behind, or left open as the user opens another tab
+    // or the start page by keys, stood over what did not ask it, in the
     // name of a site that is not shown. Such a dialog is answered as
     // dismissed, as the page would be by a user who closed it.
     auto dialog_page = std::make_shared<vuro::NodeId>();
-    vuro::effect_watch_new([browser, id = tab.id] { return tab_in_front(browser, id); },
+    vuro::effect_watch_new([browser, tab] { return page_in_front(browser, tab); },
                            [dialog_page](bool now, bool before) {
                                if (before && !now && !dialog_page->is_null())
                                    wv::webview_prompt_dialogs_end_for_node(*dialog_page);
                            });
     piece.events.prompts.on_dialog = vuro::SharedFn<void(wv::DialogRequest, wv::PromptResponder)>(
-        [browser, id = tab.id, dialog_page](wv::DialogRequest request, wv::PromptResponder responder) {
-            if (!vuro::untrack([&] { return tab_in_front(browser, id); })) return std::move(responder).dismiss();
+        [browser, tab, dialog_page](wv::DialogRequest request, wv::PromptResponder responder) {
+            if (!vuro::untrack([&] { return page_in_front(browser, tab); })) return std::move(responder).dismiss();
             *dialog_page = responder.page();
             request.url = browser_to_public(request.url);
             wv::webview_default_dialog(std::move(request), std::move(responder));
