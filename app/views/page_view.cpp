@@ -24,6 +24,7 @@
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
@@ -114,6 +115,13 @@ struct TabWebView {
     }
 };
 
+// Whether the window shows the tab's page: the tab is the one in front,
+// and not on its start page, which may stand over the page.
+bool page_in_front(const Browser& browser, const BrowserTab& tab) {
+    const std::optional<std::string> key = browser.selected_key.get();
+    return key && browser_parse_tab_key(*key) == tab.id && !tab.on_start_page.get();
+}
+
 }  // namespace
 
 std::string browser_private_profile_name(TabId id) { return "pellix-private-" + std::to_string(id); }
@@ -191,8 +199,21 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.stop = tab.stop_trigger;
     piece.handle = tab.web_view;
 
+    // A page's dialog holds the whole window, over whatever it shows: one
+    // asked from a tab behind, or left open as the user opens another tab
+    // or the start page by keys, stood over what did not ask it, in the
+    // name of a site that is not shown. Such a dialog is answered as
+    // dismissed, as the page would be by a user who closed it.
+    auto dialog_page = std::make_shared<vuro::NodeId>();
+    vuro::effect_watch_new([browser, tab] { return page_in_front(browser, tab); },
+                           [dialog_page](bool now, bool before) {
+                               if (before && !now && !dialog_page->is_null())
+                                   wv::webview_prompt_dialogs_end_for_node(*dialog_page);
+                           });
     piece.events.prompts.on_dialog = vuro::SharedFn<void(wv::DialogRequest, wv::PromptResponder)>(
-        [](wv::DialogRequest request, wv::PromptResponder responder) {
+        [browser, tab, dialog_page](wv::DialogRequest request, wv::PromptResponder responder) {
+            if (!vuro::untrack([&] { return page_in_front(browser, tab); })) return std::move(responder).dismiss();
+            *dialog_page = responder.page();
             request.url = browser_to_public(request.url);
             wv::webview_default_dialog(std::move(request), std::move(responder));
         });

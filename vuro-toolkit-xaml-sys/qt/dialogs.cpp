@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -115,6 +117,7 @@ public:
         setSizePolicy(policy);
         viewport()->setAutoFillBackground(false);
         setWidget(message);
+        parent->installEventFilter(this);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
@@ -130,6 +133,30 @@ public:
     QSize minimumSizeHint() const override {
         const QSize label = widget()->minimumSizeHint();
         return {label.width(), std::min(sizeHint().height(), 3 * fontMetrics().height())};
+    }
+
+protected:
+    // The keyboard stays on the buttons or the prompt's field, which pass
+    // these keys up to the dialog: there they scroll the message, which
+    // without them a person with no mouse could not read to its end.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::KeyPress &&
+            scrolled_by(*static_cast<QKeyEvent*>(event)))
+            return true;
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    bool scrolled_by(const QKeyEvent& key) {
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        if (modifiers == Qt::NoModifier && key.key() == Qt::Key_PageUp) action = QAbstractSlider::SliderPageStepSub;
+        if (modifiers == Qt::NoModifier && key.key() == Qt::Key_PageDown) action = QAbstractSlider::SliderPageStepAdd;
+        if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_Home) action = QAbstractSlider::SliderToMinimum;
+        if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_End) action = QAbstractSlider::SliderToMaximum;
+        if (action == QAbstractSlider::SliderNoAction || verticalScrollBar()->maximum() == 0) return false;
+        verticalScrollBar()->triggerAction(action);
+        return true;
     }
 };
 

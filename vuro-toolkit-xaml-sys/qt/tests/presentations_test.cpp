@@ -55,6 +55,18 @@ QPushButton* button_named(QDialog* dialog, const QString& text) {
     return nullptr;
 }
 
+// A page's alert, or its prompt offering "answer", of three hundred lines.
+QDialog* present_tall_message(std::uint64_t request, bool prompt, VuroXamlWindow* window) {
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
+    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
+    if (prompt)
+        vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "answer", "OK", "Cancel", window);
+    else
+        vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", window);
+    return shown(request);
+}
+
 void press_escape(QDialog* dialog) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog, &press);
@@ -182,16 +194,9 @@ TEST_F(Presenting, ALongNameInADialogBreaksWithinItAndShowsWhole) {
 // first and last lines were out of reach.
 TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
     VuroXamlWindow* main = open_window();
-    QStringList lines;
-    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Line %1 of the page's message.").arg(i);
-    const QByteArray message = lines.join(QLatin1Char('\n')).toUtf8();
     for (const bool prompt : {false, true}) {
         const std::uint64_t request = prompt ? 41 : 40;
-        if (prompt)
-            vuro_xaml_present_prompt(request, "example.org", message.constData(), "", "", "OK", "Cancel", main);
-        else
-            vuro_xaml_present_dialog(request, "example.org", message.constData(), "OK", "", main);
-        QDialog* dialog = shown(request);
+        QDialog* dialog = present_tall_message(request, prompt, main);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
         const QRect screen = dialog->screen()->availableGeometry();
@@ -222,6 +227,47 @@ TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
         EXPECT_LE(text->mapTo(scroll->viewport(), QPoint(0, text->height())).y(), scroll->viewport()->height());
         vuro_xaml_dismiss(request);
     }
+}
+
+// The keys scroll a message too tall for the screen while the keyboard
+// stays on the button or the prompt's field, where the scroll took no keys
+// and a person without a mouse could not read the message's end; Enter and
+// Escape still answer the dialog.
+TEST_F(Presenting, PageKeysScrollATallMessageWhileTheKeyboardStaysOnTheControls) {
+    VuroXamlWindow* main = open_window();
+    for (const bool prompt : {false, true}) {
+        const std::uint64_t request = prompt ? 43 : 42;
+        QDialog* dialog = present_tall_message(request, prompt, main);
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(pump_until([&] { return dialog->isVisible() && QApplication::focusWidget() != nullptr; }));
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_TRUE(dialog->isAncestorOf(holder));
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        };
+        press(Qt::Key_PageDown);
+        EXPECT_EQ(bar->value(), bar->pageStep()) << prompt;
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(bar->value(), bar->pageStep()) << prompt;
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), bar->maximum()) << prompt;
+        press(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0) << prompt;
+        EXPECT_EQ(QApplication::focusWidget(), holder) << prompt;
+        EXPECT_EQ(g_answers.size(), prompt ? 1u : 0u) << "the keys answered nothing";
+        if (prompt) {
+            auto* field = dialog->findChild<QLineEdit*>();
+            EXPECT_EQ(field->text(), "answer") << "the keys left the field's text alone";
+        }
+        press(prompt ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{42, 0, 0, ""}, {43, 2, 0, "answer"}}));
 }
 
 // A reader enters a dialog at its first control, a button or the prompt's
