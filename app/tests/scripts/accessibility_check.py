@@ -78,6 +78,8 @@ must show:
 - the library's Bookmarks as a dialog of that name holding a list of that
   name (as Downloads' list is named "Downloads"), the bookmark's row named
   by its page's title and address, and Tab from the search field focusing it;
+  a click on its Done heard only where the keyboard ends, not on the button
+  the click took away;
 - a page's sign-in sheet as a dialog named "Sign In" and described by the
   host's message, its User Name field focused and its Password field read as
   one; signed in wrongly, the sheet asking again described by the failure
@@ -105,7 +107,9 @@ must show:
 - in a narrow window, while the address is edited, Cancel beside the field
   without the bar's buttons; pressed, the bottom bar's buttons by their
   titles, Forward read as disabled, without the wide toolbar's More; the
-  toolbar hidden, the bar in its place a button named "Show Toolbar",
+  toolbar hidden from the Share button's menu by the keys, heard only where
+  the keyboard ends, not on the button gone with the bar, the bar in its
+  place a button named "Show Toolbar",
   described by the address it shows, that the keyboard reaches; Enter on it bringing the toolbar back, and a reader
   hearing the keyboard go to something named (the page), not to a nameless
   filler;
@@ -1321,6 +1325,14 @@ def check_bookmarks(reader, browser, address):
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the bookmark's row focused after Tab", lambda: bookmark_rows() == [(row, True)],
                    shows=lambda: f"rows read (name, focused): {rows}")
+        heard = reader.listen("object:state-changed:focused")
+        try:
+            x_step(browser, "x_click", {"id": "library_done"})
+            run_steps(browser, "the library did not close", ({"op": "assert_missing", "id": "library_pane",
+                                                               "timeout_secs": DEADLINE_SECS},))
+            heard_where_it_ends(heard, "a click on the library's Done")
+        finally:
+            heard.stop()
     finally:
         browser.ask({"op": "tap", "id": "library_done"})
         browser.ask({"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
@@ -1730,9 +1742,19 @@ def check_mini_bar(reader, browser):
     named "Show Toolbar" that a reader can press and the keyboard reaches;
     Enter on it brings the bottom bar back, and where the keyboard went then
     a reader hears something named, not a nameless filler."""
-    run_steps(browser, "the toolbar did not hide", (
-        {"op": "context_menu", "id": "share", "item_id": "more_hide_toolbar"},
-        {"op": "wait_for", "id": "mini_bar", "timeout_secs": DEADLINE_SECS}))
+    # Chosen with the keys from the Share button's menu, which closes as the
+    # button goes with the bar.
+    x_step(browser, "x_click", {"id": "share"})
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        x_step(browser, "x_key", {"keys": "shift+F10"})
+        focus_walk(reader, browser, heard, "Down", "Hide Toolbar")
+        x_step(browser, "x_key", {"keys": "Return"})
+        run_steps(browser, "the toolbar did not hide", ({"op": "wait_for", "id": "mini_bar",
+                                                         "timeout_secs": DEADLINE_SECS},))
+        heard_where_it_ends(heard, "Hide Toolbar from the Share button's menu")
+    finally:
+        heard.stop()
     seen = []
 
     def mini_bar():
@@ -1765,6 +1787,29 @@ def check_mini_bar(reader, browser):
                    shows=lambda: f"heard taking the keyboard: {taken}, read as focused: {focused_controls(reader)}")
     finally:
         heard.stop()
+
+
+def heard_where_it_ends(heard, what):
+    """Once what was done moved the keyboard, a reader has heard it taken by
+    something it can read: nothing gone by the time the news is read (the
+    button a click or a menu's choice took away), the last heard named."""
+    taken = []
+
+    def ended():
+        for event in heard.drain():
+            if event.detail1 != 1 or event.source is None:
+                continue
+            try:
+                taken.append((event.source.getRoleName(), event.source.name))
+            except Exception as error:
+                if not went_away(error):
+                    raise
+                taken.append(None)
+        return taken and taken[-1] is not None and taken[-1][1]
+    wait_until(f"{what}: the keyboard heard on something named", ended, shows=lambda: f"heard {taken}")
+    if None in taken:
+        raise Failure(f"{what}: a reader was told of the keyboard on something gone before it could be read "
+                      f"(None), heard {taken}")
 
 
 def focus_walk(reader, browser, heard, key, target, presses=16):
@@ -1852,7 +1897,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 8
+LAYER_READER_TEST_COUNT = 9
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 
