@@ -87,7 +87,8 @@ must show:
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
   Enter on the Reload button reloading it and leaving the keyboard on it;
-- a download's question as a dialog named by it with Cancel alone focused;
+- a download's question as a dialog named by it with Cancel alone focused,
+  and alone read as its default button;
   answered with the keys, the library it opens holding the keyboard in its
   search field, and the finished file's row named by its name and size,
   its Remove from List button described by the name;
@@ -1325,14 +1326,9 @@ def check_bookmarks(reader, browser, address):
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the bookmark's row focused after Tab", lambda: bookmark_rows() == [(row, True)],
                    shows=lambda: f"rows read (name, focused): {rows}")
-        heard = reader.listen("object:state-changed:focused")
-        try:
-            x_step(browser, "x_click", {"id": "library_done"})
-            run_steps(browser, "the library did not close", ({"op": "assert_missing", "id": "library_pane",
-                                                               "timeout_secs": DEADLINE_SECS},))
-            heard_where_it_ends(heard, "a click on the library's Done")
-        finally:
-            heard.stop()
+        heard_where_it_ends(reader, browser, "a click on the library's Done",
+                            lambda heard: x_step(browser, "x_click", {"id": "library_done"}),
+                            {"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
     finally:
         browser.ask({"op": "tap", "id": "library_done"})
         browser.ask({"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
@@ -1540,8 +1536,13 @@ def check_download_question(reader, browser, address):
     question = "Download \u201cnotes.bin\u201d?"
     try:
         run_steps(browser, "the download's question did not show", ask_download(address, "?question", "notes"))
-        wait_until(f"a dialog named {question!r} with its Cancel button alone focused", lambda: reader.named(
-            reader.at.ROLE_DIALOG, question) and focused_controls(reader) == ["Cancel"])
+        dialogs = wait_until(f"a dialog named {question!r} with its Cancel button alone focused", lambda: (
+            focused_controls(reader) == ["Cancel"] and reader.named(reader.at.ROLE_DIALOG, question)))
+        # Enter where it starts, on Cancel, cancels: Cancel reads as its default button.
+        buttons = [(n.name, reader.states(n).contains(reader.at.STATE_IS_DEFAULT))
+                   for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, dialogs[0])]
+        if buttons != [("Cancel", True), ("Download", False)]:
+            raise Failure(f"the download's question does not read Cancel alone as its default button: {buttons}")
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the Download button alone focused after Tab", lambda: focused_controls(reader) == ["Download"])
         x_step(browser, "x_key", {"keys": "Return"})
@@ -1745,16 +1746,13 @@ def check_mini_bar(reader, browser):
     # Chosen with the keys from the Share button's menu, which closes as the
     # button goes with the bar.
     x_step(browser, "x_click", {"id": "share"})
-    heard = reader.listen("object:state-changed:focused")
-    try:
+
+    def hide_toolbar(heard):
         x_step(browser, "x_key", {"keys": "shift+F10"})
         focus_walk(reader, browser, heard, "Down", "Hide Toolbar")
         x_step(browser, "x_key", {"keys": "Return"})
-        run_steps(browser, "the toolbar did not hide", ({"op": "wait_for", "id": "mini_bar",
-                                                         "timeout_secs": DEADLINE_SECS},))
-        heard_where_it_ends(heard, "Hide Toolbar from the Share button's menu")
-    finally:
-        heard.stop()
+    heard_where_it_ends(reader, browser, "Hide Toolbar from the Share button's menu", hide_toolbar,
+                        {"op": "wait_for", "id": "mini_bar", "timeout_secs": DEADLINE_SECS})
     seen = []
 
     def mini_bar():
@@ -1789,10 +1787,21 @@ def check_mini_bar(reader, browser):
         heard.stop()
 
 
-def heard_where_it_ends(heard, what):
-    """Once what was done moved the keyboard, a reader has heard it taken by
-    something it can read: nothing gone by the time the news is read (the
-    button a click or a menu's choice took away), the last heard named."""
+def heard_where_it_ends(reader, browser, what, act, awaited):
+    """Once act(focus news) has moved the keyboard and the step `awaited`
+    holds, a reader has heard it taken by something it can read: nothing
+    gone by the time the news is read (the button a click or a menu's
+    choice took away), the last heard named."""
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        act(heard)
+        run_steps(browser, what, (awaited,))
+        heard_taken_by_what_stays(heard, what)
+    finally:
+        heard.stop()
+
+
+def heard_taken_by_what_stays(heard, what):
     taken = []
 
     def ended():
