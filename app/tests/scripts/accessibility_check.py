@@ -20,7 +20,9 @@ must show:
   selected tab alone selected; pressing a tab or a card through the Action
   interface selects it; Tab from the address field reaching the strip's
   selected tab, read as focused, and Right and Left moving the focus and
-  the selection along the strip, and Tab from it heard taking the keyboard
+  the selection along the strip; Shift+F10 there opening the tab's menu,
+  heard on its first entry and read by the keys, its Reopen Closed Tab
+  disabled, Escape leaving the keyboard on the tab; Tab from it heard taking the keyboard
   into the page once, as its document; a hovered tab's close glyph a button named
   "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
@@ -99,7 +101,8 @@ must show:
   cancelled and the keyboard on its button, heard renamed Remove from List
   once;
 - the shown tab's page as a web document under the window, named by the
-  page's title and holding the page's text;
+  page's title and holding the page's text; another page's own heading and
+  link under its document, named by their texts;
 - the error page of a page that cannot be loaded with its title as a
   heading, its message naming the site, and Tab reaching its Try Again
   button;
@@ -170,7 +173,7 @@ SLOW_PAGE_HELD = threading.Event()
 # Likewise set by the download check: until then the file stays downloading.
 DOWNLOAD_HELD = threading.Event()
 PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b",
-         "/find.html": "<title>Tides</title><p>tide, tide and tide",
+         "/find.html": '<title>Tides</title><h2>Shore</h2><p>tide, tide and tide <a href="/a.html">Harbour walk</a>',
          "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"},
          "/slow.html": {"html": "<title>Slow page</title>" + "<p>slow" * 400, "held": SLOW_PAGE_HELD},
          "/files.html": '<title>Files</title><a id="tides" href="/tides.bin">Tides</a>'
@@ -490,6 +493,8 @@ def check_no_stray_labels(reader, tabs, what):
         raise Failure(f"{what} hold labels besides their titles: {stray}")
 
 
+# A strip tab's menu, as the keys walk it: (name, enabled).
+TAB_MENU = [("Duplicate Tab", True), ("Close Tab", True), ("Close Other Tabs", True), ("Reopen Closed Tab", False)]
 # More than the bar's controls after the address field.
 TABS_TO_STRIP = 12
 
@@ -521,6 +526,9 @@ def check_tab_strip(reader, browser):
     x_step(browser, "x_key", {"keys": "Left"})
     wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
         reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
+    # The tab's menu, with no tab closed yet to reopen; closed, the keyboard is back on the tab.
+    check_menu_by_keys(reader, browser, "the strip tab's menu", TAB_MENU)
+    wait_until("the tab focused again once its menu closed", lambda: focused_controls(reader) == ["Alpha page"])
     tab_into_page(reader, browser)
     # The close button a hovered tab shows is a button a reader can press.
     x_step(browser, "x_move", {"id": "tab:2"})
@@ -1369,6 +1377,7 @@ def check_find_and_bookmark(reader, browser, address):
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
     check_alert_over_find_bar(reader, browser)
     browser.ask({"op": "tap", "id": "find_done"})
+    check_page_parts(reader)
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
     button = wait_until("a button named 'Add Bookmark'",
                         lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Add Bookmark"))
@@ -1382,6 +1391,20 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
         n for n in reader.nodes(showing=True) if n.name == "Secure connection"])
+
+
+def check_page_parts(reader):
+    """A reader reaches the page's own heading and link through the
+    engine's tree under its document, each named by its text."""
+    seen = []
+
+    def parts():
+        documents = reader.named(reader.at.ROLE_DOCUMENT_WEB, "Tides")
+        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(documents[0]) if n.getRole() in (
+            reader.at.ROLE_HEADING, reader.at.ROLE_LINK)] if documents else []
+        return seen == [("heading", "Shore"), ("link", "Harbour walk")]
+    wait_until("the page's heading and link named under its document", parts,
+               shows=lambda: f"read (role, name): {seen}")
 
 
 def check_alert_over_find_bar(reader, browser):
@@ -1657,27 +1680,33 @@ def check_error_page(reader, browser):
 PAGE_MENU = [("Back", True), ("Forward", False), ("Reload", True), ("Save page", True), ("View page source", True)]
 
 
-def check_page_menu(reader, browser):
-    """A page's menu, asked for from the keyboard, opens on its first entry
-    and reads its entries by their names as the arrow keys walk it, the
-    disabled Forward too."""
+def check_menu_by_keys(reader, browser, what, expected):
+    """The menu Shift+F10 opens on what has the keyboard opens on its first
+    entry and reads its entries by their names as the arrow keys walk it,
+    (name, enabled) as expected, the disabled ones too; Escape closes it."""
     heard = reader.listen("object:state-changed:focused")
     entries = []
     try:
-        x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
-        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * (len(PAGE_MENU) - 1))})
+        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * (len(expected) - 1))})
 
         def walked():
             entries.extend((e.source.name, reader.states(e.source).contains(reader.at.STATE_SENSITIVE))
                            for e in heard.drain() if e.detail1 == 1 and e.source is not None
                            and e.source.getRole() == reader.at.ROLE_MENU_ITEM)
-            return len(entries) >= len(PAGE_MENU)
-        wait_until("the page menu's entries heard as the keys walk it", walked, shows=lambda: f"heard {entries}")
-        if entries != PAGE_MENU:
-            raise Failure(f"the page menu does not read (name, enabled) {PAGE_MENU}: heard {entries}")
+            return len(entries) >= len(expected)
+        wait_until(f"{what}'s entries heard as the keys walk it", walked, shows=lambda: f"heard {entries}")
+        if entries != expected:
+            raise Failure(f"{what} does not read (name, enabled) {expected}: heard {entries}")
     finally:
         heard.stop()
         x_step(browser, "x_key", {"keys": "Escape"})
+
+
+def check_page_menu(reader, browser):
+    """A page's menu, asked for from the keyboard, reads its entries as the
+    keys walk it, the disabled Forward too."""
+    x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
+    check_menu_by_keys(reader, browser, "the page menu", PAGE_MENU)
 
 
 def check_private_start_page(reader, browser):
@@ -1805,20 +1834,12 @@ def heard_taken_by_what_stays(heard, what):
     taken = []
 
     def ended():
-        for event in heard.drain():
-            if event.detail1 != 1 or event.source is None:
-                continue
-            try:
-                taken.append((event.source.getRoleName(), event.source.name))
-            except Exception as error:
-                if not went_away(error):
-                    raise
-                taken.append(None)
-        return taken and taken[-1] is not None and taken[-1][1]
+        taken.extend((role, name) for role, name, _ in focus_heard(heard))
+        return taken and taken[-1][0] != "gone" and taken[-1][1]
     wait_until(f"{what}: the keyboard heard on something named", ended, shows=lambda: f"heard {taken}")
-    if None in taken:
-        raise Failure(f"{what}: a reader was told of the keyboard on something gone before it could be read "
-                      f"(None), heard {taken}")
+    if ("gone", None) in taken:
+        raise Failure(f"{what}: a reader was told of the keyboard on something gone before it could be read, "
+                      f"heard {taken}")
 
 
 def focus_walk(reader, browser, heard, key, target, presses=16):
