@@ -113,6 +113,7 @@ struct NewsCatcher {
     QPointer<QWidget> held;
     bool holding = false;
     bool held_news = false;
+    bool held_part_told = false;
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -228,6 +229,11 @@ void catch_focus_news(QAccessibleEvent* event) {
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     if (repeats_told_part(event)) return;
     if (catcher.holding && about != nullptr && about == catcher.held) {
+        // Qt's news of the part with the keyboard (a list's row) says it all, and at once.
+        if (event->child() >= 0) {
+            catcher.held_part_told = true;
+            return pass_news_on(event);
+        }
         catcher.held_news = true;
         return;
     }
@@ -298,10 +304,11 @@ void tell_held_news() {
     NewsCatcher& catcher = news_catcher();
     if (!catcher.holding) return;
     const QPointer<QWidget> held = catcher.held;
-    const bool news = catcher.held_news;
+    const bool news = catcher.held_news && !catcher.held_part_told;
     catcher.holding = false;
     catcher.held = nullptr;
     catcher.held_news = false;
+    catcher.held_part_told = false;
     release_news_catcher();
     if (news && !held.isNull() && held->hasFocus() && QAccessible::isActive()) {
         QAccessibleEvent told(held.data(), QAccessible::Focus);
@@ -329,6 +336,7 @@ void hold_news_of(QWidget* taker) {
     catcher.holding = true;
     catcher.held = taker;
     catcher.held_news = false;
+    catcher.held_part_told = false;
     // The release's own handling comes after the turn this waits for.
     tell_held_news_once_settled(settling_turns);
 }
@@ -342,7 +350,10 @@ public:
         if (type == QEvent::FocusIn && target->isWidgetType() && QAccessible::isActive()) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             auto* taker = static_cast<QWidget*>(target);
-            if ((reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) && news_owner(taker) == nullptr)
+            // A popup's own list given the keyboard as it opens is heard at once.
+            const bool in_popup = (taker->window()->windowType() & Qt::Popup) == Qt::Popup;
+            if ((reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) && !in_popup &&
+                news_owner(taker) == nullptr)
                 hold_news_of(taker);
         } else if (type == QEvent::MouseButtonRelease && news_catcher().holding) {
             tell_held_news_once_settled(settling_turns);

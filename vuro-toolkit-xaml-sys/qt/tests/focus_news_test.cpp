@@ -253,6 +253,19 @@ TEST_F(FocusNewsTest, AButtonTakenAwayByItsClickIsNotHeard) {
         EXPECT_EQ(news.take(), heard);
         if (away.button != nullptr) vuro_xaml_destroy(std::exchange(away.button, nullptr));
     }
+    // A list clicked into is heard as the row clicked, as Qt tells it, with
+    // nothing of the list after it.
+    auto* list = new QListWidget(edit->window());
+    list->addItems({"Today", "Yesterday"});
+    list->setGeometry(0, 80, 200, 100);
+    list->show();
+    pump_pending();
+    FocusHeard news;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(pump_until([&] { return list->hasFocus(); }));
+    pump_pending();
+    EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::ListItem, "Yesterday"}}));
+    delete list;
     vuro_xaml_destroy(field);
     vuro_xaml_destroy(root);
 }
