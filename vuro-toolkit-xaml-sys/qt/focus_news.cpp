@@ -6,9 +6,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QChildEvent>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include "common/post_queue.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -103,6 +107,13 @@ struct NewsCatcher {
     // its document once it has moved its own focus there) is no news.
     QPointer<QWidget> repeat_holder;
     QAccessible::Id repeated_part = 0;
+    // A widget given the keyboard by a press of the mouse or back as a popup
+    // closes, whose news waits until what the press or the popup's choice
+    // asked for has run; whether Qt sent any meanwhile.
+    QPointer<QWidget> held;
+    bool holding = false;
+    bool held_news = false;
+    bool held_part_told = false;
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -217,6 +228,15 @@ void catch_focus_news(QAccessibleEvent* event) {
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     if (repeats_told_part(event)) return;
+    if (catcher.holding && about != nullptr && about == catcher.held) {
+        // Qt's news of the part with the keyboard (a list's row) says it all, and at once.
+        if (event->child() >= 0) {
+            catcher.held_part_told = true;
+            return pass_news_on(event);
+        }
+        catcher.held_news = true;
+        return;
+    }
     if (about != nullptr && about == catcher.hushed && !catcher.hushed->hasFocus()) return;
     if (about != nullptr && std::erase_if(catcher.passed_on, [about](const QPointer<QWidget>& widget) {
                                 return widget.data() == about && !widget->hasFocus();
@@ -272,10 +292,82 @@ private:
     QWidget* widget_;
 };
 
+// The click on a sheet's Done that closes the sheet, or a menu's Hide
+// Toolbar that hides the bar of the button the menu came from, takes away
+// the widget that took the keyboard for it, and a reader told of that
+// widget reads one gone by the time it asks. So the news of a widget
+// given the keyboard by a press, or back as a popup closes, waits until the
+// mouse is up and the calls the click or the choice posted have run, and is
+// told then only if the widget still holds the keyboard; where it went
+// instead Qt tells as always.
+void tell_held_news() {
+    NewsCatcher& catcher = news_catcher();
+    if (!catcher.holding) return;
+    const QPointer<QWidget> held = catcher.held;
+    const bool news = catcher.held_news && !catcher.held_part_told;
+    catcher.holding = false;
+    catcher.held = nullptr;
+    catcher.held_news = false;
+    catcher.held_part_told = false;
+    release_news_catcher();
+    if (news && !held.isNull() && held->hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent told(held.data(), QAccessible::Focus);
+        pass_news_on(&told);
+    }
+}
+
+// A posted call may post the next (the click's handler the framework's
+// update, and that the layout's): at most so many turns are waited for.
+constexpr int settling_turns = 16;
+
+void tell_held_news_once_settled(int turns_left) {
+    QTimer::singleShot(0, qApp, [turns_left] {
+        NewsCatcher& catcher = news_catcher();
+        if (!catcher.holding || QApplication::mouseButtons() != Qt::NoButton) return;  // the release resumes it
+        if (post_queue().size() > 0 && turns_left > 0) return tell_held_news_once_settled(turns_left - 1);
+        tell_held_news();
+    });
+}
+
+void hold_news_of(QWidget* taker) {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.holding) tell_held_news();
+    use_news_catcher();
+    catcher.holding = true;
+    catcher.held = taker;
+    catcher.held_news = false;
+    catcher.held_part_told = false;
+    // The release's own handling comes after the turn this waits for.
+    tell_held_news_once_settled(settling_turns);
+}
+
+class ClickFocusWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn && target->isWidgetType() && QAccessible::isActive()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            auto* taker = static_cast<QWidget*>(target);
+            // A popup's own list given the keyboard as it opens is heard at once.
+            const bool in_popup = (taker->window()->windowType() & Qt::Popup) == Qt::Popup;
+            if ((reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) && !in_popup &&
+                news_owner(taker) == nullptr)
+                hold_news_of(taker);
+        } else if (type == QEvent::MouseButtonRelease && news_catcher().holding) {
+            tell_held_news_once_settled(settling_turns);
+        }
+        return false;
+    }
+};
+
 void watch_focus_changes() {
     static bool watching = false;
     if (std::exchange(watching, true)) return;
+    qApp->installEventFilter(new ClickFocusWatch(qApp));
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (news_catcher().holding && now != news_catcher().held) tell_held_news();
         if (!holds_keyboard(news_catcher().repeat_holder)) stop_hushing_repeats();
         if (now == nullptr || !QAccessible::isActive()) return;
         if (QWidget* owner = news_owner(now)) await_news_of(now, owner);

@@ -20,7 +20,9 @@ must show:
   selected tab alone selected; pressing a tab or a card through the Action
   interface selects it; Tab from the address field reaching the strip's
   selected tab, read as focused, and Right and Left moving the focus and
-  the selection along the strip, and Tab from it heard taking the keyboard
+  the selection along the strip; Shift+F10 there opening the tab's menu,
+  heard on its first entry and read by the keys, its Reopen Closed Tab
+  disabled, Escape leaving the keyboard on the tab; Tab from it heard taking the keyboard
   into the page once, as its document; a hovered tab's close glyph a button named
   "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
@@ -78,6 +80,8 @@ must show:
 - the library's Bookmarks as a dialog of that name holding a list of that
   name (as Downloads' list is named "Downloads"), the bookmark's row named
   by its page's title and address, and Tab from the search field focusing it;
+  a click on its Done heard only where the keyboard ends, not on the button
+  the click took away;
 - a page's sign-in sheet as a dialog named "Sign In" and described by the
   host's message, its User Name field focused and its Password field read as
   one; signed in wrongly, the sheet asking again described by the failure
@@ -85,7 +89,8 @@ must show:
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
   Enter on the Reload button reloading it and leaving the keyboard on it;
-- a download's question as a dialog named by it with Cancel alone focused;
+- a download's question as a dialog named by it with Cancel alone focused,
+  and alone read as its default button;
   answered with the keys, the library it opens holding the keyboard in its
   search field, and the finished file's row named by its name and size,
   its Remove from List button described by the name;
@@ -96,7 +101,8 @@ must show:
   cancelled and the keyboard on its button, heard renamed Remove from List
   once;
 - the shown tab's page as a web document under the window, named by the
-  page's title and holding the page's text;
+  page's title and holding the page's text; another page's own heading and
+  link under its document, named by their texts;
 - the error page of a page that cannot be loaded with its title as a
   heading, its message naming the site, and Tab reaching its Try Again
   button;
@@ -105,7 +111,9 @@ must show:
 - in a narrow window, while the address is edited, Cancel beside the field
   without the bar's buttons; pressed, the bottom bar's buttons by their
   titles, Forward read as disabled, without the wide toolbar's More; the
-  toolbar hidden, the bar in its place a button named "Show Toolbar",
+  toolbar hidden from the Share button's menu by the keys, heard only where
+  the keyboard ends, not on the button gone with the bar, the bar in its
+  place a button named "Show Toolbar",
   described by the address it shows, that the keyboard reaches; Enter on it bringing the toolbar back, and a reader
   hearing the keyboard go to something named (the page), not to a nameless
   filler;
@@ -165,7 +173,7 @@ SLOW_PAGE_HELD = threading.Event()
 # Likewise set by the download check: until then the file stays downloading.
 DOWNLOAD_HELD = threading.Event()
 PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b",
-         "/find.html": "<title>Tides</title><p>tide, tide and tide",
+         "/find.html": '<title>Tides</title><h2>Shore</h2><p>tide, tide and tide <a href="/a.html">Harbour walk</a>',
          "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"},
          "/slow.html": {"html": "<title>Slow page</title>" + "<p>slow" * 400, "held": SLOW_PAGE_HELD},
          "/files.html": '<title>Files</title><a id="tides" href="/tides.bin">Tides</a>'
@@ -485,6 +493,8 @@ def check_no_stray_labels(reader, tabs, what):
         raise Failure(f"{what} hold labels besides their titles: {stray}")
 
 
+# A strip tab's menu, as the keys walk it: (name, enabled).
+TAB_MENU = [("Duplicate Tab", True), ("Close Tab", True), ("Close Other Tabs", True), ("Reopen Closed Tab", False)]
 # More than the bar's controls after the address field.
 TABS_TO_STRIP = 12
 
@@ -516,6 +526,9 @@ def check_tab_strip(reader, browser):
     x_step(browser, "x_key", {"keys": "Left"})
     wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
         reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
+    # The tab's menu, with no tab closed yet to reopen; closed, the keyboard is back on the tab.
+    check_menu_by_keys(reader, browser, "the strip tab's menu", TAB_MENU)
+    wait_until("the tab focused again once its menu closed", lambda: focused_controls(reader) == ["Alpha page"])
     tab_into_page(reader, browser)
     # The close button a hovered tab shows is a button a reader can press.
     x_step(browser, "x_move", {"id": "tab:2"})
@@ -1321,6 +1334,9 @@ def check_bookmarks(reader, browser, address):
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the bookmark's row focused after Tab", lambda: bookmark_rows() == [(row, True)],
                    shows=lambda: f"rows read (name, focused): {rows}")
+        heard_where_it_ends(reader, browser, "a click on the library's Done",
+                            lambda heard: x_step(browser, "x_click", {"id": "library_done"}),
+                            {"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
     finally:
         browser.ask({"op": "tap", "id": "library_done"})
         browser.ask({"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
@@ -1361,6 +1377,7 @@ def check_find_and_bookmark(reader, browser, address):
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
     check_alert_over_find_bar(reader, browser)
     browser.ask({"op": "tap", "id": "find_done"})
+    check_page_parts(reader)
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
     button = wait_until("a button named 'Add Bookmark'",
                         lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Add Bookmark"))
@@ -1374,6 +1391,20 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
         n for n in reader.nodes(showing=True) if n.name == "Secure connection"])
+
+
+def check_page_parts(reader):
+    """A reader reaches the page's own heading and link through the
+    engine's tree under its document, each named by its text."""
+    seen = []
+
+    def parts():
+        documents = reader.named(reader.at.ROLE_DOCUMENT_WEB, "Tides")
+        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(documents[0]) if n.getRole() in (
+            reader.at.ROLE_HEADING, reader.at.ROLE_LINK)] if documents else []
+        return seen == [("heading", "Shore"), ("link", "Harbour walk")]
+    wait_until("the page's heading and link named under its document", parts,
+               shows=lambda: f"read (role, name): {seen}")
 
 
 def check_alert_over_find_bar(reader, browser):
@@ -1528,8 +1559,13 @@ def check_download_question(reader, browser, address):
     question = "Download \u201cnotes.bin\u201d?"
     try:
         run_steps(browser, "the download's question did not show", ask_download(address, "?question", "notes"))
-        wait_until(f"a dialog named {question!r} with its Cancel button alone focused", lambda: reader.named(
-            reader.at.ROLE_DIALOG, question) and focused_controls(reader) == ["Cancel"])
+        dialogs = wait_until(f"a dialog named {question!r} with its Cancel button alone focused", lambda: (
+            focused_controls(reader) == ["Cancel"] and reader.named(reader.at.ROLE_DIALOG, question)))
+        # Enter where it starts, on Cancel, cancels: Cancel reads as its default button.
+        buttons = [(n.name, reader.states(n).contains(reader.at.STATE_IS_DEFAULT))
+                   for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, dialogs[0])]
+        if buttons != [("Cancel", True), ("Download", False)]:
+            raise Failure(f"the download's question does not read Cancel alone as its default button: {buttons}")
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the Download button alone focused after Tab", lambda: focused_controls(reader) == ["Download"])
         x_step(browser, "x_key", {"keys": "Return"})
@@ -1644,27 +1680,33 @@ def check_error_page(reader, browser):
 PAGE_MENU = [("Back", True), ("Forward", False), ("Reload", True), ("Save page", True), ("View page source", True)]
 
 
-def check_page_menu(reader, browser):
-    """A page's menu, asked for from the keyboard, opens on its first entry
-    and reads its entries by their names as the arrow keys walk it, the
-    disabled Forward too."""
+def check_menu_by_keys(reader, browser, what, expected):
+    """The menu Shift+F10 opens on what has the keyboard opens on its first
+    entry and reads its entries by their names as the arrow keys walk it,
+    (name, enabled) as expected, the disabled ones too; Escape closes it."""
     heard = reader.listen("object:state-changed:focused")
     entries = []
     try:
-        x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
-        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * (len(PAGE_MENU) - 1))})
+        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * (len(expected) - 1))})
 
         def walked():
             entries.extend((e.source.name, reader.states(e.source).contains(reader.at.STATE_SENSITIVE))
                            for e in heard.drain() if e.detail1 == 1 and e.source is not None
                            and e.source.getRole() == reader.at.ROLE_MENU_ITEM)
-            return len(entries) >= len(PAGE_MENU)
-        wait_until("the page menu's entries heard as the keys walk it", walked, shows=lambda: f"heard {entries}")
-        if entries != PAGE_MENU:
-            raise Failure(f"the page menu does not read (name, enabled) {PAGE_MENU}: heard {entries}")
+            return len(entries) >= len(expected)
+        wait_until(f"{what}'s entries heard as the keys walk it", walked, shows=lambda: f"heard {entries}")
+        if entries != expected:
+            raise Failure(f"{what} does not read (name, enabled) {expected}: heard {entries}")
     finally:
         heard.stop()
         x_step(browser, "x_key", {"keys": "Escape"})
+
+
+def check_page_menu(reader, browser):
+    """A page's menu, asked for from the keyboard, reads its entries as the
+    keys walk it, the disabled Forward too."""
+    x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
+    check_menu_by_keys(reader, browser, "the page menu", PAGE_MENU)
 
 
 def check_private_start_page(reader, browser):
@@ -1730,9 +1772,16 @@ def check_mini_bar(reader, browser):
     named "Show Toolbar" that a reader can press and the keyboard reaches;
     Enter on it brings the bottom bar back, and where the keyboard went then
     a reader hears something named, not a nameless filler."""
-    run_steps(browser, "the toolbar did not hide", (
-        {"op": "context_menu", "id": "share", "item_id": "more_hide_toolbar"},
-        {"op": "wait_for", "id": "mini_bar", "timeout_secs": DEADLINE_SECS}))
+    # Chosen with the keys from the Share button's menu, which closes as the
+    # button goes with the bar.
+    x_step(browser, "x_click", {"id": "share"})
+
+    def hide_toolbar(heard):
+        x_step(browser, "x_key", {"keys": "shift+F10"})
+        focus_walk(reader, browser, heard, "Down", "Hide Toolbar")
+        x_step(browser, "x_key", {"keys": "Return"})
+    heard_where_it_ends(reader, browser, "Hide Toolbar from the Share button's menu", hide_toolbar,
+                        {"op": "wait_for", "id": "mini_bar", "timeout_secs": DEADLINE_SECS})
     seen = []
 
     def mini_bar():
@@ -1765,6 +1814,32 @@ def check_mini_bar(reader, browser):
                    shows=lambda: f"heard taking the keyboard: {taken}, read as focused: {focused_controls(reader)}")
     finally:
         heard.stop()
+
+
+def heard_where_it_ends(reader, browser, what, act, awaited):
+    """Once act(focus news) has moved the keyboard and the step `awaited`
+    holds, a reader has heard it taken by something it can read: nothing
+    gone by the time the news is read (the button a click or a menu's
+    choice took away), the last heard named."""
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        act(heard)
+        run_steps(browser, what, (awaited,))
+        heard_taken_by_what_stays(heard, what)
+    finally:
+        heard.stop()
+
+
+def heard_taken_by_what_stays(heard, what):
+    taken = []
+
+    def ended():
+        taken.extend((role, name) for role, name, _ in focus_heard(heard))
+        return taken and taken[-1][0] != "gone" and taken[-1][1]
+    wait_until(f"{what}: the keyboard heard on something named", ended, shows=lambda: f"heard {taken}")
+    if ("gone", None) in taken:
+        raise Failure(f"{what}: a reader was told of the keyboard on something gone before it could be read, "
+                      f"heard {taken}")
 
 
 def focus_walk(reader, browser, heard, key, target, presses=16):
@@ -1852,7 +1927,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 8
+LAYER_READER_TEST_COUNT = 9
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

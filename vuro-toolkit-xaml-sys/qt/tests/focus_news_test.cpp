@@ -24,6 +24,7 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/list.h"
 #include "vuro/xaml/navigation.h"
+#include "vuro/xaml/shell.h"
 
 namespace focus_news_test {
 namespace {
@@ -209,6 +210,64 @@ TEST_F(FocusNewsTest, ASectionListTakingTheKeyboardIsHeardAsItsRow) {
     pump_pending();
     EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::ListItem, "Search"}})) << "moved to";
     vuro_xaml_destroy(list);
+}
+
+// What a click asks for, posted as the framework posts it: the button
+// goes and the field takes the keyboard.
+struct ButtonTakenAway {
+    VuroXamlHandle button = nullptr;
+    QWidget* field = nullptr;
+    static void run(void* data) {
+        auto* away = static_cast<ButtonTakenAway*>(data);
+        vuro_xaml_destroy(std::exchange(away->button, nullptr));
+        away->field->setFocus(Qt::OtherFocusReason);
+    }
+};
+
+// A button given the keyboard by a click is heard once what the click asked
+// for has run, and only if it still holds the keyboard: a click on a
+// sheet's Done that closes the sheet was heard on a button gone by the time
+// a reader read it, before the field the keyboard went on to.
+TEST_F(FocusNewsTest, AButtonTakenAwayByItsClickIsNotHeard) {
+    VuroXamlHandle root = vuro_xaml_window_root(open_window());
+    VuroXamlHandle field = add_field(root);
+    vuro_xaml_set_accessibility(field, "Address Bar", nullptr, nullptr, 0, 0, 0);
+    QWidget* edit = qt::widget_of(field);
+    ButtonTakenAway away{.field = edit};
+    for (const bool taken_away : {false, true}) {
+        SCOPED_TRACE(taken_away ? "taken away" : "kept");
+        QPushButton* button = nullptr;
+        away.button = xaml_test::add_button(root, "Done", 40, button);
+        QObject::connect(button, &QPushButton::clicked, [&away, taken_away] {
+            if (taken_away) vuro_xaml_post(&ButtonTakenAway::run, &away);
+        });
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
+        pump_pending();
+        FocusHeard news;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(pump_until([&] { return (taken_away ? edit : static_cast<QWidget*>(button))->hasFocus(); }));
+        pump_pending();
+        const std::vector<FocusHeard::News> heard = {taken_away
+                                                         ? FocusHeard::News{QAccessible::EditableText, "Address Bar"}
+                                                         : FocusHeard::News{QAccessible::Button, "Done"}};
+        EXPECT_EQ(news.take(), heard);
+        if (away.button != nullptr) vuro_xaml_destroy(std::exchange(away.button, nullptr));
+    }
+    // A list clicked into is heard as the row clicked, as Qt tells it, with
+    // nothing of the list after it.
+    auto* list = new QListWidget(edit->window());
+    list->addItems({"Today", "Yesterday"});
+    list->setGeometry(0, 80, 200, 100);
+    list->show();
+    pump_pending();
+    FocusHeard news;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(pump_until([&] { return list->hasFocus(); }));
+    pump_pending();
+    EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::ListItem, "Yesterday"}}));
+    delete list;
+    vuro_xaml_destroy(field);
+    vuro_xaml_destroy(root);
 }
 
 using ReaderNewsTest = FocusNewsTest;
