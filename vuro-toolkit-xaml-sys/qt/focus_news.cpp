@@ -48,6 +48,9 @@ QWidget* news_owner(QWidget* taker) {
     return part->focusChild();
 }
 [[gnu::no_sanitize("vptr")]] QObject* object_of(QAccessibleInterface* part) { return part->object(); }
+// So for an object the engine builds that takes the keyboard: the item that
+// shows a page.
+[[gnu::no_sanitize("vptr")]] bool is_widget(const QObject* object) { return object->isWidgetType(); }
 
 // The chain of the widget's parts that have the keyboard, outermost first.
 std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {
@@ -347,7 +350,7 @@ public:
 
     bool eventFilter(QObject* target, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type == QEvent::FocusIn && target->isWidgetType() && QAccessible::isActive()) {
+        if (type == QEvent::FocusIn && QAccessible::isActive() && is_widget(target)) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             auto* taker = static_cast<QWidget*>(target);
             // A popup's own list given the keyboard as it opens is heard at once.
