@@ -104,8 +104,9 @@ must show:
   page's title and holding the page's text; another page's own heading and
   link under its document, named by their texts;
 - the error page of a page that cannot be loaded with its title as a
-  heading, its message naming the site, and Tab reaching its Try Again
-  button;
+  heading, its message naming the site; as the page turns into it, the
+  keyboard heard going to its Try Again button; Enter on it, failing
+  again, heard on the retried page and Try Again alone;
 - a private tab as a page tab named "Private Tab", its start page telling
   what private browsing keeps, with no frequently visited sites;
 - in a narrow window, while the address is edited, Cancel beside the field
@@ -1654,25 +1655,46 @@ def error_titles():
 
 def check_error_page(reader, browser):
     """A page that cannot be loaded shows the error page, whose title reads
-    as its heading."""
+    as its heading and whose message names the site; as the page turns into
+    it, a reader hears the keyboard go to its Try Again button. Enter on it,
+    failing again, is heard on the retried page and Try Again, on no other
+    control (the bar's Back, which Qt handed the keyboard to as the button
+    went)."""
     with socket.socket() as probe:  # a loopback port that nothing listens on once closed
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
-    run_steps(browser, "the error page did not show", (
-        {"op": "input", "id": "address", "text": f"http://127.0.0.1:{port}/gone.html"},
-        {"op": "submit", "id": "address"}))
     titles = error_titles()
-    labels = []
+    heard = reader.listen("object:state-changed:focused")
+    news = []
 
-    def title_heading():
-        labels[:] = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name in titles]
-        return [n for n in reader.with_role(reader.at.ROLE_HEADING) if n.name in titles]
-    wait_until("the error page's title as a heading", title_heading, shows=lambda: f"titles read as labels: {labels}")
-    # Its message names the site, and the keyboard reaches its one button.
-    wait_until("the error page's message naming the site", lambda: [
-        n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
-    x_step(browser, "x_click", {"id": "address"})
-    tab_to(reader, browser, ("Try Again",), "the error page's Try Again button")
+    def try_again_heard():
+        news.extend((role, name) for role, name, _ in focus_heard(heard))
+        return ("push button", "Try Again") in news
+    try:
+        x_step(browser, "x_click", {"id": "address"})
+        run_steps(browser, "the address took no text",
+                  ({"op": "input", "id": "address", "text": f"http://127.0.0.1:{port}/gone.html"},))
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Return"})
+        wait_until("Try Again heard taking the keyboard as the error page showed", try_again_heard,
+                   shows=lambda: f"heard {news}")
+        labels = []
+
+        def title_heading():
+            labels[:] = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name in titles]
+            return [n for n in reader.with_role(reader.at.ROLE_HEADING) if n.name in titles]
+        wait_until("the error page's title as a heading", title_heading,
+                   shows=lambda: f"titles read as labels: {labels}")
+        wait_until("the error page's message naming the site", lambda: [
+            n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
+        news.clear()
+        x_step(browser, "x_key", {"keys": "Return"})
+        wait_until("Try Again heard taking the keyboard again after Enter on it", try_again_heard,
+                   shows=lambda: f"heard {news}")
+    finally:
+        heard.stop()
+    if [(role, name) for role, name in news if role != "document web"] != [("push button", "Try Again")]:
+        raise Failure(f"Enter on Try Again, failing again, was heard on {news}")
 
 
 # The page menu of a page with a page behind it and none ahead, as the
@@ -1927,7 +1949,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 9
+LAYER_READER_TEST_COUNT = 10
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 
