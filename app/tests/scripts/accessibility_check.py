@@ -105,7 +105,8 @@ must show:
   link under its document, named by their texts;
 - the error page of a page that cannot be loaded with its title as a
   heading, its message naming the site; as the page turns into it, the
-  keyboard heard going to its Try Again button; Enter on it, failing
+  keyboard heard going to its Try Again button, inside a group named by
+  the title and described by the message; Enter on it, failing
   again, heard on the retried page and Try Again alone;
 - a private tab as a page tab named "Private Tab", its start page telling
   what private browsing keeps, with no frequently visited sites;
@@ -1656,7 +1657,9 @@ def error_titles():
 def check_error_page(reader, browser):
     """A page that cannot be loaded shows the error page, whose title reads
     as its heading and whose message names the site; as the page turns into
-    it, a reader hears the keyboard go to its Try Again button. Enter on it,
+    it, a reader hears the keyboard go to its Try Again button, inside a
+    group named by the title and described by the message, as a reader
+    entering the group tells what failed. Enter on it,
     failing again, is heard on the retried page and Try Again, on no other
     control (the bar's Back, which Qt handed the keyboard to as the button
     went)."""
@@ -1687,6 +1690,20 @@ def check_error_page(reader, browser):
                    shows=lambda: f"titles read as labels: {labels}")
         wait_until("the error page's message naming the site", lambda: [
             n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
+        around = []
+
+        def told_around():
+            buttons = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Try Again")
+                       if reader.states(n).contains(reader.at.STATE_FOCUSED)]
+            at = buttons[0].parent if buttons else None
+            around[:] = []
+            while at is not None and at.getRole() != reader.at.ROLE_FRAME:
+                if at.name or at.description:
+                    around.append((at.getRoleName(), at.name, at.description))
+                at = at.parent
+            return [each for each in around if each[1] in titles and "127.0.0.1" in (each[2] or "")]
+        wait_until("Try Again focused inside a group named by the error's title and described by its message",
+                   told_around, shows=lambda: f"named or described around it: {around}")
         news.clear()
         x_step(browser, "x_key", {"keys": "Return"})
         wait_until("Try Again heard taking the keyboard again after Enter on it", try_again_heard,
