@@ -71,7 +71,9 @@ must show:
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
   keyboard, as a dialog holding its message and described by it with OK
-  alone focused, the find field focused again once it closes; the bookmark
+  alone focused, the find field focused again once it closes; Enter and
+  Shift+Enter there heard moving the match in the count's new name, and
+  Escape heard giving the keyboard back to the page's document; the bookmark
   button, pressed through the Action interface, named "Remove Bookmark"
   after it was "Add Bookmark"; a secure page's lock beside the address
   named "Secure connection";
@@ -1378,7 +1380,7 @@ def check_find_and_bookmark(reader, browser, address):
         except Failure as failure:
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
     check_alert_over_find_bar(reader, browser)
-    browser.ask({"op": "tap", "id": "find_done"})
+    find_by_keys(reader, browser)
     check_page_parts(reader)
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
     button = wait_until("a button named 'Add Bookmark'",
@@ -1393,6 +1395,43 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
         n for n in reader.nodes(showing=True) if n.name == "Secure connection"])
+
+
+def find_by_keys(reader, browser):
+    """In the find field, Enter and Shift+Enter move the match, which the
+    count's label tells in its new name; Escape closes the bar, and a reader
+    hears the keyboard go back to the page's document."""
+    renamed = reader.listen("object:property-change:accessible-name")
+    taken = reader.listen("object:state-changed:focused")
+    told, heard, closed = [], [], []
+
+    def count_told(count):
+        def probe():
+            told.extend(e.source.name for e in renamed.drain()
+                        if e.source is not None and e.source.getRole() == reader.at.ROLE_LABEL)
+            return count in told
+        return probe
+    try:
+        run_steps(browser, "the find bar took no text", ({"op": "input", "id": "find_field", "text": "tide"},))
+        wait_until("the count '1 of 3'", count_told("1 of 3"), shows=lambda: f"labels renamed: {told}")
+        for keys, count in (("Return", "2 of 3"), ("shift+Return", "1 of 3")):
+            told.clear()
+            x_step(browser, "x_key", {"keys": keys})
+            wait_until(f"the count's label renamed {count!r} after {keys}", count_told(count),
+                       shows=lambda: f"labels renamed: {told}")
+        taken.drain()
+        x_step(browser, "x_key", {"keys": "Escape"})
+        wait_until("the page's document heard taking the keyboard after Escape", lambda: heard.extend(
+            (role, name) for role, name, _ in focus_heard(taken)) or ("document web", "Tides") in heard,
+            shows=lambda: f"heard {heard}")
+        run_steps(browser, "Escape did not close the find bar", ({"op": "assert_missing", "id": "find_bar",
+                                                                 "timeout_secs": DEADLINE_SECS},))
+        closed.append(True)
+    finally:
+        renamed.stop()
+        taken.stop()
+        if not closed:
+            browser.ask({"op": "tap", "id": "find_done"})
 
 
 def check_page_parts(reader):
