@@ -127,10 +127,10 @@ must show:
   with nothing nameless heard between, and Ctrl+T and Ctrl+Shift+N in that
   field, which keeps the keyboard, heard bringing it to the next tab's;
 - the More menu, opened by Enter on its button, heard on its first line;
-  walked with the arrow keys, reading Zoom In, Zoom Out and
-  "Actual Size (100%)"; Right into its blocking submenu reading the blocked
-  count first, as a disabled line, and Down from it the first level, one
-  level checked; the open menu and submenu among the application's
+  walked with the arrow keys, reading Zoom In, Zoom Out and "Actual Size
+  (115%)" once Ctrl+= has zoomed the page; Right into its blocking
+  submenu reading the blocked count first, as a disabled line, and Down
+  from it the first level, one level checked; the open menu and submenu among the application's
   windows; a page's menu, asked for from the keyboard, heard on its first
   entry and reading its entries by their names as the arrow keys walk it,
   its disabled Forward too;
@@ -1946,7 +1946,8 @@ BLOCKED_COUNT = re.compile(r"^\d+ items? blocked$")
 def check_more_menu(reader, browser):
     """The More menu, opened by Enter on its button, is heard on its first
     line; walked with the arrow keys, it reads its zoom controls by their
-    titles, the actual size with the page's zoom; its blocking submenu,
+    titles, the actual size with the page's zoom, as the keys zoomed it
+    (Ctrl+=, a step up to 115%); its blocking submenu,
     entered with Right, first reads the blocked count, a disabled line the
     keys stop on, and Down then goes on to the levels, one of them checked."""
     heard = reader.listen("object:state-changed:focused")
@@ -1955,6 +1956,8 @@ def check_more_menu(reader, browser):
         x_step(browser, "x_click", {"id": "more"})
         x_step(browser, "x_key", {"keys": "Escape"})
         wait_until("the More button focused once its menu closed", lambda: focused_controls(reader) == ["More"])
+        # Zoomed by the keys, where the menu's entry is the one place that shows the level.
+        x_step(browser, "x_key", {"keys": "ctrl+equal"})
         heard.drain()
         x_step(browser, "x_key", {"keys": "Return"})
         opened = []
@@ -1962,7 +1965,7 @@ def check_more_menu(reader, browser):
             name for _, name, _ in focus_heard(heard)) or opened, 3, shows=lambda: f"heard {opened}")
         if opened != ["New Tab"]:
             raise Failure(f"the More menu, opened by Enter, was heard on {opened}, not on its first line")
-        names = opened + focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
+        names = opened + focus_walk(reader, browser, heard, "Down", "Actual Size (115%)")
         if names[-3:-1] != ["Zoom In", "Zoom Out"]:
             raise Failure(f"the zoom controls are not read in order before the actual size: {names}")
         focus_walk(reader, browser, heard, "Down", "Blocking on This Site")
@@ -1996,7 +1999,7 @@ def check_more_menu(reader, browser):
                           f"checked: heard {entries}, levels {levels}")
     finally:
         heard.stop()
-        x_step(browser, "x_key", {"keys": "Escape Escape"})
+        x_step(browser, "x_key", {"keys": "Escape Escape ctrl+0"})
 
 
 # The layer's tests of what reaches a listening reader, which skip where
