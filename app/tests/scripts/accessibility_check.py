@@ -28,7 +28,8 @@ must show:
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, the first a reader hears take the keyboard, and Tab moving to its
   Done button, then to the first card, to that card's Close Tab button and
-  on to the next card, with nothing nameless heard between, each close
+  on to the next card, the cards drawn in that order (from the right in a
+  right-to-left language), with nothing nameless heard between, each close
   button described by its card's title; while it is shown, nothing behind
   it reading as showing (the toolbar, the address field, the tab strip),
   with events that tell a reader so, and all of it showing again once it
@@ -188,6 +189,7 @@ PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta pag
 
 # The language the program runs in; its names are read from the catalogs.
 LANGUAGE = "en"
+RIGHT_TO_LEFT = ("ar",)  # of the languages the walks run in
 CATALOGS = (os.path.join(SOURCE_ROOT, "app", "catalog"), os.path.join(SOURCE_ROOT, "vuro-localization", "catalog"))
 
 
@@ -803,6 +805,11 @@ def check_overview(reader, browser, showing_news):
         taken.stop()
     if first[0] != ("push button", new_tab):
         faults.append(f"as the overview opened, a reader heard the keyboard go to {first}")
+    # Tab goes from card to card in the order they are drawn, which a
+    # right-to-left language mirrors: the first card is the rightmost.
+    lefts = [card.queryComponent().getExtents(0).x for card in cards]
+    if lefts != sorted(lefts, reverse=LANGUAGE in RIGHT_TO_LEFT):
+        faults.append(f"the cards are not drawn in the language's reading order: their left edges {lefts}")
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == [done])
     # The cards are reached too, each before its close button and on to the
