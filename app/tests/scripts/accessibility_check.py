@@ -149,8 +149,11 @@ must show:
 Every wait has a deadline; the run fails with what it saw.
 
 With --language, the program runs in that language (a catalog's code,
-such as de or ar) and only the checks that go by the catalogs' texts run:
-the address field, the tab overview, and a page's alert over the find bar.
+such as de or ar), on a library it cannot open, and only the checks that
+go by the catalogs' texts run: the notice that the library runs in
+memory, as a dialog named by it and described by the reason, its OK
+focused and its default, closed by Enter; the address field, the tab
+overview, and a page's alert over the find bar.
 
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
        accessibility_check.py PATH_TO_PELLIX --language CODE
@@ -168,7 +171,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
+from run_script import APP_ID, Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
@@ -2043,6 +2046,29 @@ def check_announcements(reader, layer_tests):
         heard.stop()
 
 
+def check_library_notice(reader, browser):
+    """Started on a library that cannot be opened, the program says so in a
+    dialog named by the notice and described by the reason, its OK alone
+    focused and read as its default button; Enter on it closes the notice."""
+    notice, ok = say("library_in_memory"), say("vuro_ok")
+    seen = []
+
+    def told():
+        seen[:] = [(d.name, d.description, [(n.name, reader.states(n).contains(reader.at.STATE_FOCUSED),
+                                              reader.states(n).contains(reader.at.STATE_IS_DEFAULT))
+                                             for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, d)])
+                   for d in reader.with_role(reader.at.ROLE_DIALOG)]
+        return (notice, True) in [(name, bool(reason)) for name, reason, _ in seen] and [
+            buttons for name, _, buttons in seen if name == notice] == [[(ok, True, True)]]
+    try:
+        wait_until("the library's notice as a dialog named by it, described by the reason, with OK focused and "
+                   "its default", told, shows=lambda: f"dialogs read (name, description, buttons): {seen}")
+    finally:
+        # Left open, the notice would keep the window's keyboard from every check after.
+        x_step(browser, "x_key", {"keys": "Return"})
+    wait_until("the notice closed by Enter", lambda: not reader.named(reader.at.ROLE_DIALOG, notice))
+
+
 def language_checks(reader, browser, showing_news):
     """The checks that go by the catalogs' texts, for a run in another
     language: the address field, the tab overview and a page's alert over
@@ -2083,9 +2109,19 @@ def run(program, layer_tests=None, language=None):
         settings = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address}
         if language:
             settings["VURO_LOCALE"] = language
+        if language:
+            # A library the program cannot open, as a folder in its file's place.
+            os.makedirs(os.path.join(home, "data", APP_ID, "library.db"))
         browser = Browser(program, home, True, settings, x_server.display)
         browser.start()
         reader = Reader(pyatspi, browser.process.pid)
+        # Each check runs whatever the one before found, so a run lists every fault.
+        faults = []
+        if language:
+            try:
+                check_library_notice(reader, browser)
+            except Failure as fault:
+                faults.append(str(fault))
         # Qt sends state changes only once it has heard that a reader
         # listens for them, which it may hear late on a busy machine: so the
         # reader listens from the start, well before any step that makes one.
@@ -2103,8 +2139,6 @@ def run(program, layer_tests=None, language=None):
              "timeout_secs": 30},
             {"op": "menu", "id": "menu_new_tab"},
             {"op": "wait_for", "id": "tab:3"}))
-        # Each check runs whatever the one before found, so a run lists every fault.
-        faults = []
         checks = language_checks(reader, browser, showing_news) if language else (
             lambda: check_address_field(reader),
             lambda: check_windows(reader),
