@@ -22,6 +22,7 @@ inline constexpr std::uint8_t kCloseSymbol = 44;
 inline constexpr std::uint8_t kRoleButton = 1;
 inline constexpr std::uint8_t kRoleHeading = 5;  // its level in the role detail
 inline constexpr std::uint8_t kRoleProgressBar = 7;
+inline constexpr std::uint8_t kRoleGroup = 8;
 inline constexpr std::uint8_t kRoleTab = 11;
 inline constexpr std::uint8_t kRoleTabList = 12;
 inline constexpr std::uint8_t kRoleList = 14;

@@ -36,7 +36,17 @@ vp::BoxedPiece browser_load_error_view(const BrowserTab& tab) {
                    vp::decorate(std::move(message)).id(vuro::tree_element_id_keyed_u64(kErrorMessageId, tab.id)),
                    std::move(visit_anyway),
                    vp::decorate(std::move(retry)).id(vuro::tree_element_id_keyed_u64(kErrorRetryId, tab.id)));
+    // The keyboard lands on Try Again as the page turns into this view: a
+    // reader entering the group hears what failed before the button.
     return vp::box_piece(vp::decorate(std::move(stack))
+                             .semantics([error] {
+                                 vp::SemanticsSpec spec = chrome_role(kRoleGroup);
+                                 spec.label =
+                                     vp::PieceText::computed([error] { return browser_error_page(error).title; });
+                                 spec.hint =
+                                     vp::PieceText::computed([error] { return browser_error_page(error).message; });
+                                 return spec;
+                             })
                              .padding_step(vp::SpacingStep::ExtraLarge)
                              .max_width(560)
                              .fill(vp::FillAxis::Both)

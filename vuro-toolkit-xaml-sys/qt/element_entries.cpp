@@ -19,6 +19,7 @@
 #include "common/contain.hpp"
 #include "common/easing.hpp"
 #include "elements.hpp"
+#include "focus_news.hpp"
 #include "host_window.hpp"
 #include "tab_order.hpp"
 #include "vuro/xaml/elements.h"
@@ -206,6 +207,7 @@ void vuro_xaml_remove_child(VuroXamlHandle parent, VuroXamlHandle child) {
         QWidget* panel = widget_of(parent);
         QWidget* element = widget_of(child);
         if (!is_panel(panel) || element->parentWidget() != panel) return;
+        const KeyboardTakenAway away(element);
         element->setParent(nullptr);
         if (!is_held(element)) dispose_widget(element);
     });

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "canvas_widget.hpp"
+#include "focus_news.hpp"
 #include "vuro/base/panic.hpp"
 
 namespace vuro::xaml::qt {
@@ -72,6 +73,7 @@ QWidget* widget_of(VuroXamlHandle handle) {
 void dispose_widget(QWidget* widget) {
     if (widget == nullptr) return;
     take_out_held_descendants(widget);
+    const KeyboardTakenAway away(widget);
     widget->hide();
     widget->setParent(nullptr);
     // Deferred: the widget may be in the middle of delivering the event whose

@@ -117,6 +117,9 @@ struct NewsCatcher {
     bool holding = false;
     bool held_news = false;
     bool held_part_told = false;
+    // While above 0, the control that had the keyboard is being taken away,
+    // and Qt hands the keyboard on to the next control as it goes.
+    int taking_away = 0;
     int users = 0;
     QAccessible::UpdateHandler outer = nullptr;
 };
@@ -302,7 +305,9 @@ private:
 // given the keyboard by a press, or back as a popup closes, waits until the
 // mouse is up and the calls the click or the choice posted have run, and is
 // told then only if the widget still holds the keyboard; where it went
-// instead Qt tells as always.
+// instead Qt tells as always. So too for the control Qt hands the keyboard
+// on to as the one that had it is taken away (an error page's Try Again,
+// whose page takes the keyboard once the program has run what it posted).
 void tell_held_news() {
     NewsCatcher& catcher = news_catcher();
     if (!catcher.holding) return;
@@ -355,9 +360,9 @@ public:
             auto* taker = static_cast<QWidget*>(target);
             // A popup's own list given the keyboard as it opens is heard at once.
             const bool in_popup = (taker->window()->windowType() & Qt::Popup) == Qt::Popup;
-            if ((reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) && !in_popup &&
-                news_owner(taker) == nullptr)
-                hold_news_of(taker);
+            const bool handed_on =
+                reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || news_catcher().taking_away > 0;
+            if (handed_on && !in_popup && news_owner(taker) == nullptr) hold_news_of(taker);
         } else if (type == QEvent::MouseButtonRelease && news_catcher().holding) {
             tell_held_news_once_settled(settling_turns);
         }
@@ -422,6 +427,16 @@ ContentNewsWatch::ContentNewsWatch(QWidget* widget, vuro::SharedFn<void()> chang
 
 ContentNewsWatch::~ContentNewsWatch() {
     if (watching_) stop_catching_with(&NewsCatcher::content, outer_);
+}
+
+KeyboardTakenAway::KeyboardTakenAway(const QWidget* leaving) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || (focused != leaving && !leaving->isAncestorOf(focused))) return;
+    taking_ = catch_with(&NewsCatcher::taking_away, news_catcher().taking_away + 1);
+}
+
+KeyboardTakenAway::~KeyboardTakenAway() {
+    if (taking_) stop_catching_with(&NewsCatcher::taking_away, news_catcher().taking_away - 1);
 }
 
 void set_focus_news(QWidget* widget, FocusNews news) {

@@ -47,6 +47,21 @@ private:
     bool hushing_ = false;
 };
 
+// While it lives, the widget is being taken away: a control Qt hands the
+// keyboard on to as the widget goes, when it or a widget inside it holds
+// the keyboard, is heard only once the calls the program posted have run,
+// and only if it still holds the keyboard then.
+class KeyboardTakenAway {
+public:
+    explicit KeyboardTakenAway(const QWidget* leaving);
+    ~KeyboardTakenAway();
+    KeyboardTakenAway(const KeyboardTakenAway&) = delete;
+    KeyboardTakenAway& operator=(const KeyboardTakenAway&) = delete;
+
+private:
+    bool taking_ = false;
+};
+
 // While it lives, Qt's news that the widget's name changed does not reach
 // a reader: a button given a new label tells of it as its own text changes
 // and again as the layer names it by the label, where the name changes once.

@@ -28,7 +28,8 @@ must show:
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, the first a reader hears take the keyboard, and Tab moving to its
   Done button, then to the first card, to that card's Close Tab button and
-  on to the next card, with nothing nameless heard between, each close
+  on to the next card, the cards drawn in that order (from the right in a
+  right-to-left language), with nothing nameless heard between, each close
   button described by its card's title; while it is shown, nothing behind
   it reading as showing (the toolbar, the address field, the tab strip),
   with events that tell a reader so, and all of it showing again once it
@@ -71,7 +72,9 @@ must show:
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
   keyboard, as a dialog holding its message and described by it with OK
-  alone focused, the find field focused again once it closes; the bookmark
+  alone focused, the find field focused again once it closes; Enter and
+  Shift+Enter there heard moving the match in the count's new name, and
+  Escape heard giving the keyboard back to the page's document; the bookmark
   button, pressed through the Action interface, named "Remove Bookmark"
   after it was "Add Bookmark"; a secure page's lock beside the address
   named "Secure connection";
@@ -104,8 +107,10 @@ must show:
   page's title and holding the page's text; another page's own heading and
   link under its document, named by their texts;
 - the error page of a page that cannot be loaded with its title as a
-  heading, its message naming the site, and Tab reaching its Try Again
-  button;
+  heading, its message naming the site; as the page turns into it, the
+  keyboard heard going to its Try Again button, inside a group named by
+  the title and described by the message; Enter on it, failing
+  again, heard on the retried page and Try Again alone;
 - a private tab as a page tab named "Private Tab", its start page telling
   what private browsing keeps, with no frequently visited sites;
 - in a narrow window, while the address is edited, Cancel beside the field
@@ -123,10 +128,10 @@ must show:
   with nothing nameless heard between, and Ctrl+T and Ctrl+Shift+N in that
   field, which keeps the keyboard, heard bringing it to the next tab's;
 - the More menu, opened by Enter on its button, heard on its first line;
-  walked with the arrow keys, reading Zoom In, Zoom Out and
-  "Actual Size (100%)"; Right into its blocking submenu reading the blocked
-  count first, as a disabled line, and Down from it the first level, one
-  level checked; the open menu and submenu among the application's
+  walked with the arrow keys, reading Zoom In, Zoom Out and "Actual Size
+  (115%)" once Ctrl+= has zoomed the page; Right into its blocking
+  submenu reading the blocked count first, as a disabled line, and Down
+  from it the first level, one level checked; the open menu and submenu among the application's
   windows; a page's menu, asked for from the keyboard, heard on its first
   entry and reading its entries by their names as the arrow keys walk it,
   its disabled Forward too;
@@ -144,8 +149,11 @@ must show:
 Every wait has a deadline; the run fails with what it saw.
 
 With --language, the program runs in that language (a catalog's code,
-such as de or ar) and only the checks that go by the catalogs' texts run:
-the address field, the tab overview, and a page's alert over the find bar.
+such as de or ar), on a library it cannot open, and only the checks that
+go by the catalogs' texts run: the notice that the library runs in
+memory, as a dialog named by it and described by the reason, its OK
+focused and its default, closed by Enter; the address field, the tab
+overview, and a page's alert over the find bar.
 
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
        accessibility_check.py PATH_TO_PELLIX --language CODE
@@ -163,7 +171,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
+from run_script import APP_ID, Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
@@ -184,6 +192,7 @@ PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta pag
 
 # The language the program runs in; its names are read from the catalogs.
 LANGUAGE = "en"
+RIGHT_TO_LEFT = ("ar",)  # of the languages the walks run in
 CATALOGS = (os.path.join(SOURCE_ROOT, "app", "catalog"), os.path.join(SOURCE_ROOT, "vuro-localization", "catalog"))
 
 
@@ -799,6 +808,11 @@ def check_overview(reader, browser, showing_news):
         taken.stop()
     if first[0] != ("push button", new_tab):
         faults.append(f"as the overview opened, a reader heard the keyboard go to {first}")
+    # Tab goes from card to card in the order they are drawn, which a
+    # right-to-left language mirrors: the first card is the rightmost.
+    lefts = [card.queryComponent().getExtents(0).x for card in cards]
+    if lefts != sorted(lefts, reverse=LANGUAGE in RIGHT_TO_LEFT):
+        faults.append(f"the cards are not drawn in the language's reading order: their left edges {lefts}")
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == [done])
     # The cards are reached too, each before its close button and on to the
@@ -1376,7 +1390,7 @@ def check_find_and_bookmark(reader, browser, address):
         except Failure as failure:
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
     check_alert_over_find_bar(reader, browser)
-    browser.ask({"op": "tap", "id": "find_done"})
+    find_by_keys(reader, browser)
     check_page_parts(reader)
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
     button = wait_until("a button named 'Add Bookmark'",
@@ -1391,6 +1405,43 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
         n for n in reader.nodes(showing=True) if n.name == "Secure connection"])
+
+
+def find_by_keys(reader, browser):
+    """In the find field, Enter and Shift+Enter move the match, which the
+    count's label tells in its new name; Escape closes the bar, and a reader
+    hears the keyboard go back to the page's document."""
+    renamed = reader.listen("object:property-change:accessible-name")
+    taken = reader.listen("object:state-changed:focused")
+    told, heard, closed = [], [], []
+
+    def count_told(count):
+        def probe():
+            told.extend(e.source.name for e in renamed.drain()
+                        if e.source is not None and e.source.getRole() == reader.at.ROLE_LABEL)
+            return count in told
+        return probe
+    try:
+        run_steps(browser, "the find bar took no text", ({"op": "input", "id": "find_field", "text": "tide"},))
+        wait_until("the count '1 of 3'", count_told("1 of 3"), shows=lambda: f"labels renamed: {told}")
+        for keys, count in (("Return", "2 of 3"), ("shift+Return", "1 of 3")):
+            told.clear()
+            x_step(browser, "x_key", {"keys": keys})
+            wait_until(f"the count's label renamed {count!r} after {keys}", count_told(count),
+                       shows=lambda: f"labels renamed: {told}")
+        taken.drain()
+        x_step(browser, "x_key", {"keys": "Escape"})
+        wait_until("the page's document heard taking the keyboard after Escape", lambda: heard.extend(
+            (role, name) for role, name, _ in focus_heard(taken)) or ("document web", "Tides") in heard,
+            shows=lambda: f"heard {heard}")
+        run_steps(browser, "Escape did not close the find bar", ({"op": "assert_missing", "id": "find_bar",
+                                                                 "timeout_secs": DEADLINE_SECS},))
+        closed.append(True)
+    finally:
+        renamed.stop()
+        taken.stop()
+        if not closed:
+            browser.ask({"op": "tap", "id": "find_done"})
 
 
 def check_page_parts(reader):
@@ -1654,25 +1705,62 @@ def error_titles():
 
 def check_error_page(reader, browser):
     """A page that cannot be loaded shows the error page, whose title reads
-    as its heading."""
+    as its heading and whose message names the site; as the page turns into
+    it, a reader hears the keyboard go to its Try Again button, inside a
+    group named by the title and described by the message, as a reader
+    entering the group tells what failed. Enter on it,
+    failing again, is heard on the retried page and Try Again, on no other
+    control (the bar's Back, which Qt handed the keyboard to as the button
+    went)."""
     with socket.socket() as probe:  # a loopback port that nothing listens on once closed
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
-    run_steps(browser, "the error page did not show", (
-        {"op": "input", "id": "address", "text": f"http://127.0.0.1:{port}/gone.html"},
-        {"op": "submit", "id": "address"}))
     titles = error_titles()
-    labels = []
+    heard = reader.listen("object:state-changed:focused")
+    news = []
 
-    def title_heading():
-        labels[:] = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name in titles]
-        return [n for n in reader.with_role(reader.at.ROLE_HEADING) if n.name in titles]
-    wait_until("the error page's title as a heading", title_heading, shows=lambda: f"titles read as labels: {labels}")
-    # Its message names the site, and the keyboard reaches its one button.
-    wait_until("the error page's message naming the site", lambda: [
-        n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
-    x_step(browser, "x_click", {"id": "address"})
-    tab_to(reader, browser, ("Try Again",), "the error page's Try Again button")
+    def try_again_heard():
+        news.extend((role, name) for role, name, _ in focus_heard(heard))
+        return ("push button", "Try Again") in news
+    try:
+        x_step(browser, "x_click", {"id": "address"})
+        run_steps(browser, "the address took no text",
+                  ({"op": "input", "id": "address", "text": f"http://127.0.0.1:{port}/gone.html"},))
+        heard.drain()
+        x_step(browser, "x_key", {"keys": "Return"})
+        wait_until("Try Again heard taking the keyboard as the error page showed", try_again_heard,
+                   shows=lambda: f"heard {news}")
+        labels = []
+
+        def title_heading():
+            labels[:] = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name in titles]
+            return [n for n in reader.with_role(reader.at.ROLE_HEADING) if n.name in titles]
+        wait_until("the error page's title as a heading", title_heading,
+                   shows=lambda: f"titles read as labels: {labels}")
+        wait_until("the error page's message naming the site", lambda: [
+            n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
+        around = []
+
+        def told_around():
+            buttons = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Try Again")
+                       if reader.states(n).contains(reader.at.STATE_FOCUSED)]
+            at = buttons[0].parent if buttons else None
+            around[:] = []
+            while at is not None and at.getRole() != reader.at.ROLE_FRAME:
+                if at.name or at.description:
+                    around.append((at.getRoleName(), at.name, at.description))
+                at = at.parent
+            return [each for each in around if each[1] in titles and "127.0.0.1" in (each[2] or "")]
+        wait_until("Try Again focused inside a group named by the error's title and described by its message",
+                   told_around, shows=lambda: f"named or described around it: {around}")
+        news.clear()
+        x_step(browser, "x_key", {"keys": "Return"})
+        wait_until("Try Again heard taking the keyboard again after Enter on it", try_again_heard,
+                   shows=lambda: f"heard {news}")
+    finally:
+        heard.stop()
+    if [(role, name) for role, name in news if role != "document web"] != [("push button", "Try Again")]:
+        raise Failure(f"Enter on Try Again, failing again, was heard on {news}")
 
 
 # The page menu of a page with a page behind it and none ahead, as the
@@ -1868,7 +1956,8 @@ BLOCKED_COUNT = re.compile(r"^\d+ items? blocked$")
 def check_more_menu(reader, browser):
     """The More menu, opened by Enter on its button, is heard on its first
     line; walked with the arrow keys, it reads its zoom controls by their
-    titles, the actual size with the page's zoom; its blocking submenu,
+    titles, the actual size with the page's zoom, as the keys zoomed it
+    (Ctrl+=, a step up to 115%); its blocking submenu,
     entered with Right, first reads the blocked count, a disabled line the
     keys stop on, and Down then goes on to the levels, one of them checked."""
     heard = reader.listen("object:state-changed:focused")
@@ -1877,6 +1966,8 @@ def check_more_menu(reader, browser):
         x_step(browser, "x_click", {"id": "more"})
         x_step(browser, "x_key", {"keys": "Escape"})
         wait_until("the More button focused once its menu closed", lambda: focused_controls(reader) == ["More"])
+        # Zoomed by the keys, where the menu's entry is the one place that shows the level.
+        x_step(browser, "x_key", {"keys": "ctrl+equal"})
         heard.drain()
         x_step(browser, "x_key", {"keys": "Return"})
         opened = []
@@ -1884,7 +1975,7 @@ def check_more_menu(reader, browser):
             name for _, name, _ in focus_heard(heard)) or opened, 3, shows=lambda: f"heard {opened}")
         if opened != ["New Tab"]:
             raise Failure(f"the More menu, opened by Enter, was heard on {opened}, not on its first line")
-        names = opened + focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
+        names = opened + focus_walk(reader, browser, heard, "Down", "Actual Size (115%)")
         if names[-3:-1] != ["Zoom In", "Zoom Out"]:
             raise Failure(f"the zoom controls are not read in order before the actual size: {names}")
         focus_walk(reader, browser, heard, "Down", "Blocking on This Site")
@@ -1918,7 +2009,7 @@ def check_more_menu(reader, browser):
                           f"checked: heard {entries}, levels {levels}")
     finally:
         heard.stop()
-        x_step(browser, "x_key", {"keys": "Escape Escape"})
+        x_step(browser, "x_key", {"keys": "Escape Escape ctrl+0"})
 
 
 # The layer's tests of what reaches a listening reader, which skip where
@@ -1927,7 +2018,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 9
+LAYER_READER_TEST_COUNT = 10
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 
@@ -1953,6 +2044,29 @@ def check_announcements(reader, layer_tests):
             raise Failure(f"{failure}: a reader heard {said}, not {ANNOUNCED}")
     finally:
         heard.stop()
+
+
+def check_library_notice(reader, browser):
+    """Started on a library that cannot be opened, the program says so in a
+    dialog named by the notice and described by the reason, its OK alone
+    focused and read as its default button; Enter on it closes the notice."""
+    notice, ok = say("library_in_memory"), say("vuro_ok")
+    seen = []
+
+    def told():
+        seen[:] = [(d.name, d.description, [(n.name, reader.states(n).contains(reader.at.STATE_FOCUSED),
+                                              reader.states(n).contains(reader.at.STATE_IS_DEFAULT))
+                                             for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, d)])
+                   for d in reader.with_role(reader.at.ROLE_DIALOG)]
+        return (notice, True) in [(name, bool(reason)) for name, reason, _ in seen] and [
+            buttons for name, _, buttons in seen if name == notice] == [[(ok, True, True)]]
+    try:
+        wait_until("the library's notice as a dialog named by it, described by the reason, with OK focused and "
+                   "its default", told, shows=lambda: f"dialogs read (name, description, buttons): {seen}")
+    finally:
+        # Left open, the notice would keep the window's keyboard from every check after.
+        x_step(browser, "x_key", {"keys": "Return"})
+    wait_until("the notice closed by Enter", lambda: not reader.named(reader.at.ROLE_DIALOG, notice))
 
 
 def language_checks(reader, browser, showing_news):
@@ -1995,9 +2109,19 @@ def run(program, layer_tests=None, language=None):
         settings = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address}
         if language:
             settings["VURO_LOCALE"] = language
+        if language:
+            # A library the program cannot open, as a folder in its file's place.
+            os.makedirs(os.path.join(home, "data", APP_ID, "library.db"))
         browser = Browser(program, home, True, settings, x_server.display)
         browser.start()
         reader = Reader(pyatspi, browser.process.pid)
+        # Each check runs whatever the one before found, so a run lists every fault.
+        faults = []
+        if language:
+            try:
+                check_library_notice(reader, browser)
+            except Failure as fault:
+                faults.append(str(fault))
         # Qt sends state changes only once it has heard that a reader
         # listens for them, which it may hear late on a busy machine: so the
         # reader listens from the start, well before any step that makes one.
@@ -2015,8 +2139,6 @@ def run(program, layer_tests=None, language=None):
              "timeout_secs": 30},
             {"op": "menu", "id": "menu_new_tab"},
             {"op": "wait_for", "id": "tab:3"}))
-        # Each check runs whatever the one before found, so a run lists every fault.
-        faults = []
         checks = language_checks(reader, browser, showing_news) if language else (
             lambda: check_address_field(reader),
             lambda: check_windows(reader),

@@ -270,6 +270,49 @@ TEST_F(FocusNewsTest, AButtonTakenAwayByItsClickIsNotHeard) {
     vuro_xaml_destroy(root);
 }
 
+// What a key press on an error page's Try Again asks for: the page's
+// view, the button with it, goes at once, and the page takes the keyboard
+// in a call posted for after.
+struct FieldTakesKeyboard {
+    QWidget* field = nullptr;
+    static void run(void* data) { static_cast<FieldTakesKeyboard*>(data)->field->setFocus(Qt::OtherFocusReason); }
+};
+
+// Qt hands the keyboard on to the window's next control (the bar's Back) as
+// the control that has it is taken away: a reader heard that control take
+// it and then the one the program gave it to. It hears only where the
+// keyboard ends, and the next control if the keyboard stays there.
+TEST_F(FocusNewsTest, AControlTakenAwayWithTheKeyboardIsHeardOnlyWhereTheKeyboardEnds) {
+    VuroXamlHandle root = vuro_xaml_window_root(open_window());
+    QPushButton* back = nullptr;
+    VuroXamlHandle back_handle = xaml_test::add_button(root, "Back", 0, back);
+    VuroXamlHandle field = add_field(root);
+    vuro_xaml_set_frame(field, 0, 40, 200, 30);
+    vuro_xaml_set_accessibility(field, "Address Bar", nullptr, nullptr, 0, 0, 0);
+    FieldTakesKeyboard takes{.field = qt::widget_of(field)};
+    for (const bool given_on : {true, false}) {
+        SCOPED_TRACE(given_on ? "given on by the program" : "left where Qt handed it");
+        QPushButton* retry = nullptr;
+        VuroXamlHandle retry_handle = xaml_test::add_button(root, "Try Again", 80, retry);
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(retry));
+        pump_pending();
+        FocusHeard news;
+        if (given_on) vuro_xaml_post(&FieldTakesKeyboard::run, &takes);
+        vuro_xaml_remove_child(root, retry_handle);
+        QWidget* ends_on = given_on ? takes.field : static_cast<QWidget*>(back);
+        ASSERT_TRUE(pump_until([&] { return ends_on->hasFocus(); }));
+        pump_pending();
+        const std::vector<FocusHeard::News> heard = {given_on
+                                                         ? FocusHeard::News{QAccessible::EditableText, "Address Bar"}
+                                                         : FocusHeard::News{QAccessible::Button, "Back"}};
+        EXPECT_EQ(news.take(), heard);
+        vuro_xaml_destroy(retry_handle);
+    }
+    vuro_xaml_destroy(field);
+    vuro_xaml_destroy(back_handle);
+    vuro_xaml_destroy(root);
+}
+
 using ReaderNewsTest = FocusNewsTest;
 
 // The framework hands an element its semantics again whenever a view
