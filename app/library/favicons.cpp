@@ -184,6 +184,7 @@ std::vector<std::string> library_favicon_candidates(std::string_view page_url, s
         }
     }
     std::ranges::stable_sort(scored, std::greater<>(), &FaviconCandidate::score);
+    if (scored.size() > kFaviconLinkCandidates) scored.resize(kFaviconLinkCandidates);
     std::vector<std::string> urls;
     for (FaviconCandidate& candidate : scored) urls.push_back(std::move(candidate.url));
     const auto page = vuro::url::Url::parse(page_url);

@@ -33,6 +33,11 @@ namespace pellix {
 inline constexpr std::uint64_t kFaviconByteLimit = 1024 * 1024;
 // A candidate that has not answered by then is passed over.
 inline constexpr std::chrono::seconds kFaviconTimeout{8};
+// The page's best links tried before the site's own icon. Candidates are
+// fetched one after another, and go on after their tab has gone, so a page
+// naming thousands of silent addresses would keep the browser asking for
+// hours after every load of it.
+inline constexpr std::size_t kFaviconLinkCandidates = 8;
 
 using FaviconBytes = std::shared_ptr<const std::string>;
 

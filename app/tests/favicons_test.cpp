@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "fixtures/fixture_files.hpp"
 #include "library/favicon_image.hpp"
 #include "library/favicons.hpp"
@@ -185,6 +187,19 @@ TEST(Favicons, CandidatesAreBestFirstWithTheSiteFallback) {
     const std::string same_high = R"({"icons":[{"href":"https://c.example/favicon.ico","rel":"icon","sizes":"64x64"},)"
                                   R"({"href":"https://c.example/s.png","rel":"icon","sizes":"16x16"}]})";
     EXPECT_EQ(library_favicon_candidates("https://c.example/", same_high, std::nullopt).size(), 3u);
+
+    // A page naming thousands of icons has its best few tried, then the site's own.
+    std::string many = R"({"icons":[)";
+    for (int i = 0; i < 5000; ++i) {
+        many += fmt::format(R"({}{{"href":"https://d.example/{}.png","rel":"icon","sizes":"{}"}})", i ? "," : "", i,
+                            i == 4000 ? "64x64" : "16x16");
+    }
+    many += "]}";
+    const auto tried = library_favicon_candidates("https://d.example/", many, std::nullopt);
+    ASSERT_EQ(tried.size(), kFaviconLinkCandidates + 1);
+    EXPECT_EQ(tried.front(), "https://d.example/4000.png");
+    EXPECT_EQ(tried[1], "https://d.example/0.png");
+    EXPECT_EQ(tried.back(), "https://d.example/favicon.ico");
 }
 
 TEST(Favicons, StoreReadsOncePerSiteAndClearsEverything) {
