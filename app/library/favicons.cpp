@@ -131,6 +131,7 @@ void fetch_candidate(std::shared_ptr<FetchJob> job, std::size_t index) {
     http::HttpRequest request;
     request.url = job->candidates[index];
     request.timeout = kFaviconTimeout;
+    request.total_timeout = kFaviconFetchLimit;
     const auto client = job->fetcher.client;
     http::http_exchange_start_collecting(client, std::move(request), kFaviconByteLimit,
                                          [job = std::move(job), index](http::ResponseResult result) mutable {

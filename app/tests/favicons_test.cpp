@@ -392,6 +392,47 @@ TEST(Favicons, ACandidateSilentForEightSecondsIsPassedOver) {
     });
 }
 
+// A candidate that sends a byte now and then, never eight seconds apart, is
+// given up once it has taken half a minute, where it held its fetch, and a
+// connection, for as long as the server kept it up: a page reloading itself
+// piled up one such connection a load.
+TEST(Favicons, ACandidateThatOnlyTricklesInIsGivenUpAfterHalfAMinute) {
+    on_fresh_thread([] {
+        TempDir cache;
+        auto clock = std::make_shared<http::ManualClock>();
+        FetchFixture net(png_of(16, 16), http::HttpSimulation::with_clock(clock));
+        net.network->set_bandwidth(100);
+        net.network->add_http_handler(
+            [](std::string_view, std::string_view url) { return url.ends_with("/bad.png"); },
+            [](http::TransportRequest) -> std::expected<http::SimulatedResponse, http::HttpError> {
+                http::SimulatedResponse response;
+                for (int i = 0; i < 1000; ++i) response.chunks.emplace_back(100, 'x');
+                return response;
+            });
+        auto store = std::make_shared<FaviconStore>(cache.path());
+        FaviconTab tab = tab_showing("https://a.example/");
+        store->page_loaded(tab, "https://a.example/", kAnswer, std::nullopt, net.fetcher());
+        const auto asked = [&](std::string_view url) { return net.network->attempts("GET", url); };
+        for (int second = 0; second < 29; ++second) clock->advance(std::chrono::seconds(1));
+        EXPECT_EQ(asked("https://a.example/bad.png"), 1u);
+        EXPECT_EQ(asked("https://a.example/good.png"), 0u);
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_EQ(asked("https://a.example/good.png"), 1u);
+        // The next one comes as slowly, and is whole in a second or two.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto posted = [&] {
+            std::lock_guard guard(net.main.lock);
+            return !net.main.posted.empty();
+        };
+        while (!posted() && std::chrono::steady_clock::now() < deadline) {
+            clock->advance(std::chrono::seconds(1));
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(net.main.run_one());
+        EXPECT_TRUE(tab.icon.get_untracked());
+    });
+}
+
 TEST(Favicons, UnusableCandidatesChangeNothing) {
     on_fresh_thread([] {
         TempDir cache;
