@@ -31,13 +31,18 @@ constexpr std::string_view kSocialList = "! Title: Social\n||social.example^$thi
 
 class UpdateJob : public ::testing::Test {
 protected:
-    Blocker start(Level level = Level::light()) {
+    // The test's folder, clocks and list servers.
+    BlockerOptions options() const {
         BlockerOptions options = adblock_blocker_options_default();
         options.cache_dir = dir.path();
-        options.settings.level = std::move(level);
         options.clock = clock;
         options.client = servers.client();
         options.timers = timers;
+        return options;
+    }
+    Blocker start(Level level = Level::light()) {
+        BlockerOptions options = this->options();
+        options.settings.level = std::move(level);
         return adblock_blocker_new(std::move(options)).value();
     }
 
@@ -173,11 +178,7 @@ TEST_F(UpdateJob, FailingListBacksOffByDoublingDelays) {
 }
 
 TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
-    BlockerOptions options = adblock_blocker_options_default();
-    options.cache_dir = dir.path();
-    options.clock = clock;
-    options.client = servers.client();
-    options.timers = timers;
+    BlockerOptions options = this->options();
     options.max_list_bytes = 64;
     const Blocker blocker = adblock_blocker_new(std::move(options)).value();
 
@@ -235,11 +236,7 @@ TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
 // lists after it still update, where the run waited on it to its end and
 // held every later update back.
 TEST_F(UpdateJob, AListThatOnlyTricklesInIsGivenUpAndTheNextListStillUpdates) {
-    BlockerOptions options = adblock_blocker_options_default();
-    options.cache_dir = dir.path();
-    options.clock = clock;
-    options.client = servers.client();
-    options.timers = timers;
+    BlockerOptions options = this->options();
     options.list_time_limit = 400ms;
     const Blocker blocker = adblock_blocker_new(std::move(options)).value();
     const Source slow{
