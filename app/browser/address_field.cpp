@@ -195,6 +195,7 @@ vuro::Task<void> browser_suggestion_fetch_task(std::string url, SuggestionFormat
     vuro::http::HttpRequest request;
     request.url = std::move(url);
     request.timeout = std::chrono::seconds(kSuggestionTimeoutSeconds);
+    request.total_timeout = std::chrono::seconds(kSuggestionLimitSeconds);
     auto pending = vuro::http::http_global_send(std::move(request), kSuggestionByteLimit);
     const auto result = co_await response_of(pending);
     if (!result || result->status != 200) co_return;

@@ -22,6 +22,9 @@ namespace pellix {
 // Suggestion requests wait for a pause in typing this long.
 inline constexpr std::uint32_t kSuggestionDelayMs = 160;
 inline constexpr std::uint32_t kSuggestionTimeoutSeconds = 4;
+// The answer as a whole: the time-out above runs from one byte to the next,
+// which a service can keep up for good, and its answer is stale long before.
+inline constexpr std::uint32_t kSuggestionLimitSeconds = 10;
 // A suggestion answer bigger than this is not read.
 inline constexpr std::uint64_t kSuggestionByteLimit = 256 * 1024;
 inline constexpr std::uint64_t kCompletionRowLimit = 300;

@@ -131,6 +131,7 @@ void fetch_candidate(std::shared_ptr<FetchJob> job, std::size_t index) {
     http::HttpRequest request;
     request.url = job->candidates[index];
     request.timeout = kFaviconTimeout;
+    request.total_timeout = kFaviconFetchLimit;
     const auto client = job->fetcher.client;
     http::http_exchange_start_collecting(client, std::move(request), kFaviconByteLimit,
                                          [job = std::move(job), index](http::ResponseResult result) mutable {
@@ -184,6 +185,7 @@ std::vector<std::string> library_favicon_candidates(std::string_view page_url, s
         }
     }
     std::ranges::stable_sort(scored, std::greater<>(), &FaviconCandidate::score);
+    if (scored.size() > kFaviconLinkCandidates) scored.resize(kFaviconLinkCandidates);
     std::vector<std::string> urls;
     for (FaviconCandidate& candidate : scored) urls.push_back(std::move(candidate.url));
     const auto page = vuro::url::Url::parse(page_url);

@@ -33,6 +33,14 @@ namespace pellix {
 inline constexpr std::uint64_t kFaviconByteLimit = 1024 * 1024;
 // A candidate that has not answered by then is passed over.
 inline constexpr std::chrono::seconds kFaviconTimeout{8};
+// ... and one that has not answered whole by then: the time-out above runs
+// from one byte to the next, which a server can keep up for good.
+inline constexpr std::chrono::seconds kFaviconFetchLimit{30};
+// The page's best links tried before the site's own icon. Candidates are
+// fetched one after another, and go on after their tab has gone, so a page
+// naming thousands of silent addresses would keep the browser asking for
+// hours after every load of it.
+inline constexpr std::size_t kFaviconLinkCandidates = 8;
 
 using FaviconBytes = std::shared_ptr<const std::string>;
 

@@ -197,6 +197,40 @@ TEST_F(AddressFieldTest, OnlyTheLastOfQuickEditsAsksTheEngineAndPrivateTabsNever
     });
 }
 
+// A suggestion service that sends a byte now and then, never four seconds
+// apart, has its request given up after ten seconds, where it was held for
+// as long as the service kept it up, with its connection: one more for each
+// pause in typing.
+TEST_F(AddressFieldTest, ASuggestionAnswerThatOnlyTricklesInIsGivenUp) {
+    on_browser_thread([&] {
+        auto clock = std::make_shared<http::ManualClock>();
+        auto network = http::HttpSimulation::with_clock(clock);
+        network->set_intercept_all(true);
+        network->set_bandwidth(1);
+        network->add_http_handler(
+            [](std::string_view, std::string_view) { return true; },
+            [](http::TransportRequest) -> std::expected<http::SimulatedResponse, http::HttpError> {
+                http::SimulatedResponse response;
+                for (int i = 0; i < 1000; ++i) response.chunks.push_back(http::Bytes{' '});
+                return response;
+            });
+        http::http_install_simulation(*http::http_transport_slot(), network);
+        Browser b = editable_browser_on("");
+        browser_address_query_changed(b.address, b, "slow");
+        settle_until([&] {
+            clock->advance(std::chrono::nanoseconds(0));
+            return !network->request_log().empty();
+        });
+        // Well past the ten seconds, and the four of the last byte's wait.
+        for (int second = 0; second < 16; ++second) {
+            clock->advance(std::chrono::seconds(1));
+            settle();
+        }
+        EXPECT_EQ(clock->pending(), 0u) << "the answer is still coming";
+        EXPECT_TRUE(b.address.engine_suggestions.get_untracked().empty());
+    });
+}
+
 TEST_F(AddressFieldTest, ArrowsWalkTheRowsAndEscapeStepsBack) {
     on_browser_thread([&] {
         Browser b = editable_browser_on("");

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "fixtures/fixture_files.hpp"
 #include "library/favicon_image.hpp"
 #include "library/favicons.hpp"
@@ -185,6 +187,19 @@ TEST(Favicons, CandidatesAreBestFirstWithTheSiteFallback) {
     const std::string same_high = R"({"icons":[{"href":"https://c.example/favicon.ico","rel":"icon","sizes":"64x64"},)"
                                   R"({"href":"https://c.example/s.png","rel":"icon","sizes":"16x16"}]})";
     EXPECT_EQ(library_favicon_candidates("https://c.example/", same_high, std::nullopt).size(), 3u);
+
+    // A page naming thousands of icons has its best few tried, then the site's own.
+    std::string many = R"({"icons":[)";
+    for (int i = 0; i < 5000; ++i) {
+        many += fmt::format(R"({}{{"href":"https://d.example/{}.png","rel":"icon","sizes":"{}"}})", i ? "," : "", i,
+                            i == 4000 ? "64x64" : "16x16");
+    }
+    many += "]}";
+    const auto tried = library_favicon_candidates("https://d.example/", many, std::nullopt);
+    ASSERT_EQ(tried.size(), kFaviconLinkCandidates + 1);
+    EXPECT_EQ(tried.front(), "https://d.example/4000.png");
+    EXPECT_EQ(tried[1], "https://d.example/0.png");
+    EXPECT_EQ(tried.back(), "https://d.example/favicon.ico");
 }
 
 TEST(Favicons, StoreReadsOncePerSiteAndClearsEverything) {
@@ -373,6 +388,47 @@ TEST(Favicons, ACandidateSilentForEightSecondsIsPassedOver) {
         }));
         ASSERT_TRUE(net.main.run_one());
         EXPECT_EQ(asked("https://a.example/good.png"), 1u);
+        EXPECT_TRUE(tab.icon.get_untracked());
+    });
+}
+
+// A candidate that sends a byte now and then, never eight seconds apart, is
+// given up once it has taken half a minute, where it held its fetch, and a
+// connection, for as long as the server kept it up: a page reloading itself
+// piled up one such connection a load.
+TEST(Favicons, ACandidateThatOnlyTricklesInIsGivenUpAfterHalfAMinute) {
+    on_fresh_thread([] {
+        TempDir cache;
+        auto clock = std::make_shared<http::ManualClock>();
+        FetchFixture net(png_of(16, 16), http::HttpSimulation::with_clock(clock));
+        net.network->set_bandwidth(100);
+        net.network->add_http_handler(
+            [](std::string_view, std::string_view url) { return url.ends_with("/bad.png"); },
+            [](http::TransportRequest) -> std::expected<http::SimulatedResponse, http::HttpError> {
+                http::SimulatedResponse response;
+                for (int i = 0; i < 1000; ++i) response.chunks.emplace_back(100, 'x');
+                return response;
+            });
+        auto store = std::make_shared<FaviconStore>(cache.path());
+        FaviconTab tab = tab_showing("https://a.example/");
+        store->page_loaded(tab, "https://a.example/", kAnswer, std::nullopt, net.fetcher());
+        const auto asked = [&](std::string_view url) { return net.network->attempts("GET", url); };
+        for (int second = 0; second < 29; ++second) clock->advance(std::chrono::seconds(1));
+        EXPECT_EQ(asked("https://a.example/bad.png"), 1u);
+        EXPECT_EQ(asked("https://a.example/good.png"), 0u);
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_EQ(asked("https://a.example/good.png"), 1u);
+        // The next one comes as slowly, and is whole in a second or two.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto posted = [&] {
+            std::lock_guard guard(net.main.lock);
+            return !net.main.posted.empty();
+        };
+        while (!posted() && std::chrono::steady_clock::now() < deadline) {
+            clock->advance(std::chrono::seconds(1));
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(net.main.run_one());
         EXPECT_TRUE(tab.icon.get_untracked());
     });
 }

@@ -134,6 +134,32 @@ TEST(CurlTransport, LoadingLibcurlStartsNeitherGnutlsNorOpensslsErrorTexts) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Runs the test `name` in a run of this program of its own with `module`
+// preloaded ahead of C's library, and expects it to pass there.
+void run_preloaded(const char* module, const std::string& name) {
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view setting(*entry);
+        if (!setting.starts_with("LD_PRELOAD=") && !setting.starts_with("ASAN_OPTIONS="))
+            settings.emplace_back(setting);
+    }
+    settings.push_back(std::string("LD_PRELOAD=") + module);
+    // The sanitizers' runtime otherwise insists on being loaded first.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    settings.push_back(fmt::format("ASAN_OPTIONS={}:verify_asan_link_order=0", sanitizer != nullptr ? sanitizer : ""));
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + name;
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the preloaded run failed: " << status;
+}
+
 // The network stack binds its own libraries first only while C's library
 // serves its allocations and connections: a layer put ahead of C's, as a
 // preloaded proxy or allocator is, still gets its calls. Checked in a run of
@@ -147,27 +173,37 @@ TEST(CurlTransport, AConnectPreloadedAheadOfCsStillGetsTheRequestsConnection) {
         EXPECT_GT(connects(), 0);
         return;
     }
-    std::vector<std::string> settings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string_view setting(*entry);
-        if (!setting.starts_with("LD_PRELOAD=") && !setting.starts_with("ASAN_OPTIONS="))
-            settings.emplace_back(setting);
+    run_preloaded(VURO_HTTP_CONNECT_COUNTER, "CurlTransport.AConnectPreloadedAheadOfCsStillGetsTheRequestsConnection");
+}
+
+// A name server that never answers holds only the request for its name, and
+// that only up to its time limit, where the network's one thread waited for
+// the lookup to end as it gave the request up, and every other request with
+// it. Checked in a run with a held lookup preloaded.
+TEST(CurlTransport, AnUnansweredLookupEndsAtItsTimeLimitAndHoldsNoOtherRequest) {
+    using Held = int (*)();
+    using Release = void (*)();
+    const auto held = reinterpret_cast<Held>(dlsym(RTLD_DEFAULT, "vuro_test_held_lookups"));
+    const auto release = reinterpret_cast<Release>(dlsym(RTLD_DEFAULT, "vuro_test_release_lookups"));
+    if (held == nullptr || release == nullptr) {
+        run_preloaded(VURO_HTTP_HELD_LOOKUP,
+                      "CurlTransport.AnUnansweredLookupEndsAtItsTimeLimitAndHoldsNoOtherRequest");
+        return;
     }
-    settings.push_back(std::string("LD_PRELOAD=") + VURO_HTTP_CONNECT_COUNTER);
-    // The sanitizers' runtime otherwise insists on being loaded first.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    settings.push_back(fmt::format("ASAN_OPTIONS={}:verify_asan_link_order=0", sanitizer != nullptr ? sanitizer : ""));
-    std::vector<char*> environment;
-    for (std::string& setting : settings) environment.push_back(setting.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=CurlTransport.AConnectPreloadedAheadOfCsStillGetsTheRequestsConnection";
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the preloaded run failed: " << status;
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) { return ok("here"); });
+    const HttpClientRef client = client_with();
+    HttpRequest unanswered = get("http://held.example/");
+    unanswered.timeout = 200ms;
+    const ResponseResult given_up = fetch(client, std::move(unanswered));
+    EXPECT_EQ(given_up.error(), HttpError::timeout());
+    EXPECT_EQ(held(), 1) << "given up only once the lookup ended";
+    const ResponseResult other = fetch(client, get(fmt::format("http://127.0.0.1:{}/", server.port())));
+    ASSERT_TRUE(other) << other.error().display();
+    EXPECT_EQ(held(), 1) << "answered only once the lookup ended";
+    release();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (held() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(held(), 0);
 }
 
 TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {

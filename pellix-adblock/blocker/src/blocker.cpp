@@ -58,6 +58,7 @@ std::expected<Blocker, BlockerError> adblock_blocker_new(BlockerOptions options)
     blocker->client = options.client ? std::move(options.client) : vuro::http::http_client_new();
     blocker->clock = options.clock ? std::move(options.clock) : adblock_system_clock();
     blocker->max_list_bytes = options.max_list_bytes;
+    blocker->list_time_limit = options.list_time_limit;
     blocker->max_rules = options.max_rules;
     blocker->timers = options.timers ? std::move(options.timers) : vuro::http::default_simulation_clock();
     blocker->settings = std::move(options.settings);

@@ -106,6 +106,7 @@ private:
         vuro::http::HttpRequest request;
         request.url = url;
         request.timeout = kRequestTimeout;
+        request.total_timeout = blocker_->list_time_limit;
         request = vuro::http::http_request_header(std::move(request), "Accept", std::string(kListAccept));
         conditional_ = has_file_ && stored_.url == url;
         if (conditional_) {

@@ -1,6 +1,7 @@
 // Test helper: list servers on the simulated network. Each address answers
 // what the test put there (404 otherwise); every request is remembered with
-// its conditional header.
+// its conditional header. With a bandwidth, a body cut into small pieces
+// trickles in.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct Served {
     std::uint16_t status = 200;
     std::string body;
     vuro::http::HeaderList headers;
+    std::size_t piece = 0;  // bytes per data event; 0: the body in one
 };
 
 class ListServers {
@@ -44,7 +46,14 @@ public:
                 }
                 response.status = found->second.status;
                 response.headers = found->second.headers;
-                response.chunks.emplace_back(found->second.body.begin(), found->second.body.end());
+                const std::string& body = found->second.body;
+                const std::size_t piece = found->second.piece == 0 ? body.size() : found->second.piece;
+                std::size_t at = 0;
+                do {
+                    const std::string_view part = std::string_view(body).substr(at, piece);
+                    response.chunks.emplace_back(part.begin(), part.end());
+                    at += part.size();
+                } while (at < body.size());
                 return response;
             });
         auto slot = vuro::http::http_transport_slot_new();
@@ -63,6 +72,7 @@ public:
         return std::exchange(seen_, {});
     }
     const vuro::http::HttpClientRef& client() const { return client_; }
+    vuro::http::HttpSimulation& simulation() { return *sim_; }
 
 private:
     std::shared_ptr<vuro::http::HttpSimulation> sim_ = vuro::http::HttpSimulation::create();

@@ -31,13 +31,18 @@ constexpr std::string_view kSocialList = "! Title: Social\n||social.example^$thi
 
 class UpdateJob : public ::testing::Test {
 protected:
-    Blocker start(Level level = Level::light()) {
+    // The test's folder, clocks and list servers.
+    BlockerOptions options() const {
         BlockerOptions options = adblock_blocker_options_default();
         options.cache_dir = dir.path();
-        options.settings.level = std::move(level);
         options.clock = clock;
         options.client = servers.client();
         options.timers = timers;
+        return options;
+    }
+    Blocker start(Level level = Level::light()) {
+        BlockerOptions options = this->options();
+        options.settings.level = std::move(level);
         return adblock_blocker_new(std::move(options)).value();
     }
 
@@ -173,11 +178,7 @@ TEST_F(UpdateJob, FailingListBacksOffByDoublingDelays) {
 }
 
 TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
-    BlockerOptions options = adblock_blocker_options_default();
-    options.cache_dir = dir.path();
-    options.clock = clock;
-    options.client = servers.client();
-    options.timers = timers;
+    BlockerOptions options = this->options();
     options.max_list_bytes = 64;
     const Blocker blocker = adblock_blocker_new(std::move(options)).value();
 
@@ -227,6 +228,45 @@ TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
               (std::vector<std::string>{"https://lists.example/big.txt -", "https://lists.example/old.txt -",
                                         "https://lists.example/moved.txt -", "https://mirror.example/a.txt -"}));
     EXPECT_EQ(state_of(blocker, "custom-moved").url, "https://lists.example/moved.txt");
+}
+
+// A server may keep a download alive with a byte now and then, never long
+// enough apart for the request's own time limit: the list is given up once
+// its download has taken the blocker's limit, the one stored stays and the
+// lists after it still update, where the run waited on it to its end and
+// held every later update back.
+TEST_F(UpdateJob, AListThatOnlyTricklesInIsGivenUpAndTheNextListStillUpdates) {
+    BlockerOptions options = this->options();
+    options.list_time_limit = 400ms;
+    const Blocker blocker = adblock_blocker_new(std::move(options)).value();
+    const Source slow{
+        "custom-slow", "Slow", ListPurpose::ads, ListFormat::adblock, {"https://slow.example/a.txt"}, {}, {}, {}};
+    const Source next{
+        "custom-next", "Next", ListPurpose::ads, ListFormat::adblock, {"https://next.example/a.txt"}, {}, {}, {}};
+    const auto refresh = [&](std::vector<Source> sources) {
+        auto promise = std::make_shared<std::promise<RefreshResult>>();
+        auto future = promise->get_future();
+        adblock_refresh_lists(blocker, std::move(sources), true,
+                              [promise](RefreshResult result) { promise->set_value(std::move(result)); });
+        // Well below the twenty seconds the whole list takes, well above the limit.
+        EXPECT_EQ(future.wait_for(5s), std::future_status::ready) << "the run waited on the list";
+        return future.get();
+    };
+
+    servers.serve("https://slow.example/a.txt", {200, "||old.example^\n", {}});
+    ASSERT_EQ(refresh({slow}).results.at(0).second, UpdateOutcome::updated());
+
+    // Fifty bytes every fifty milliseconds.
+    servers.simulation().set_bandwidth(1000);
+    std::string trickle = "! Title: Slow\n";
+    while (trickle.size() < 20'000) trickle += "||slow.example^\n";
+    servers.serve("https://slow.example/a.txt", {200, trickle, {}, 50});
+    servers.serve("https://next.example/a.txt", {200, "||next.example^\n", {}});
+    EXPECT_EQ(refresh({slow, next}).results,
+              (std::vector<std::pair<SourceId, UpdateOutcome>>{
+                  {"custom-slow", UpdateOutcome::failed("https://slow.example/a.txt: request timed out")},
+                  {"custom-next", UpdateOutcome::updated()}}));
+    EXPECT_EQ(vuro::read_file(adblock_list_path(dir.path(), "custom-slow")).value(), "||old.example^\n");
 }
 
 TEST(UpdateJobSchedule, DelayFollowsTheEarliestDueTime) {

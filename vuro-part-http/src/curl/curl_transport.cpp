@@ -720,6 +720,11 @@ void configure(CurlRequest& r, const std::string& url, const TransferPlan& plan)
     // the response: only the origin's head reaches the header callback.
     curl_api().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer given up while its name is still being looked up leaves the
+    // lookup's thread to end by itself, where libcurl waited for it on this
+    // one thread, and every other request with it, as long as a name server
+    // that does not answer took.
+    curl_api().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_api().easy_setopt(easy, CURLOPT_USERAGENT, plan.user_agent.c_str());
     curl_api().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
     curl_api().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReadPiece));

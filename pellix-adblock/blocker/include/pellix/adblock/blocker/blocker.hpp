@@ -52,6 +52,11 @@ using BlockerListener = vuro::SharedFn<void()>;
 
 inline constexpr std::uint64_t kDefaultMaxListBytes = 16 * 1024 * 1024;
 inline constexpr std::uint64_t kDefaultMaxRules = 150'000;
+// A list's download as a whole. The request's own limit runs from one byte
+// to the next, so a server could hold a download, and the run with every
+// list after it, for good with a byte now and then; ten minutes bring the
+// largest list taken at some 28 kB/s.
+inline constexpr std::chrono::seconds kDefaultListTimeLimit{600};
 
 struct BlockerOptions {
     BlockerSettings settings;
@@ -59,6 +64,7 @@ struct BlockerOptions {
     std::shared_ptr<const BlockerClock> clock;       // none: the system clock
     vuro::http::HttpClientRef client;                // none: a default client
     std::uint64_t max_list_bytes = kDefaultMaxListBytes;
+    std::chrono::nanoseconds list_time_limit = kDefaultListTimeLimit;
     std::uint64_t max_rules = kDefaultMaxRules;
     // Runs the update job's wake-ups; none: the process timer thread.
     std::shared_ptr<vuro::http::SimulationClock> timers;
@@ -71,6 +77,7 @@ struct BlockerShared {
     vuro::http::HttpClientRef client;
     std::shared_ptr<const BlockerClock> clock;
     std::uint64_t max_list_bytes = kDefaultMaxListBytes;
+    std::chrono::nanoseconds list_time_limit = kDefaultListTimeLimit;
     std::uint64_t max_rules = kDefaultMaxRules;
     std::shared_ptr<vuro::http::SimulationClock> timers;
 
