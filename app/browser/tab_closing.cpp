@@ -62,7 +62,7 @@ void reopen(const Browser& browser, std::optional<ClosedTab> entry) {
 void open_overview_once(const Browser& browser, const std::shared_ptr<bool>& opened, std::uint64_t asked_at) {
     if (*opened) return;
     *opened = true;
-    if (*browser.covers_closed->borrow() != asked_at) return;
+    if (browser.covers_closed.get_untracked() != asked_at) return;
     browser.overview_shown.set(true);
 }
 
@@ -190,7 +190,7 @@ void browser_show_tab_overview(const Browser& browser) {
         return;
     }
     auto opened = std::make_shared<bool>(false);
-    const std::uint64_t asked_at = *browser.covers_closed->borrow();
+    const std::uint64_t asked_at = browser.covers_closed.get_untracked();
     vuro::app_spawn_local(overview_after_snapshot(browser, *tab, opened, asked_at));
     vuro::app_spawn_local(overview_after_timeout(browser, opened, asked_at));
 }
