@@ -118,6 +118,10 @@ struct AddressBar {
     // Set while editing starts with a key the field reported before its focus:
     // that edit is the query, and starting to edit must not replace it.
     std::shared_ptr<bool> editing_from_key = std::make_shared<bool>(false);
+    // Whether the field was last made ready for editing, rather than reset:
+    // editing that starts or ends while no field is built (the narrow
+    // window's toolbar hidden) has no field to do it.
+    std::shared_ptr<bool> editing_prepared = std::make_shared<bool>(false);
 };
 
 struct BrowserTab {
