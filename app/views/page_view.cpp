@@ -22,8 +22,10 @@
 #include "vuro/base/json_write.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/trigger.hpp"
 #include "vuro/reactive/watch.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/web_view_piece.hpp"
@@ -216,6 +218,15 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
                            });
     vuro::effect_watch_new([closed = browser.covers_closed] { return closed.get(); },
                            [end_dialog](std::uint64_t) { end_dialog(); });
+    // So is one up as the user loads the page anew, which would otherwise
+    // wait on the answer behind it.
+    vuro::effect_watch_new(
+        [tab] {
+            for (const vuro::Trigger& load :
+                 {tab.load_trigger, tab.reload_trigger, tab.back_trigger, tab.forward_trigger})
+                vuro::reactive_track(load.key);
+        },
+        [end_dialog] { end_dialog(); });
     piece.events.prompts.on_dialog = vuro::SharedFn<void(wv::DialogRequest, wv::PromptResponder)>(
         [browser, tab, dialog_page](wv::DialogRequest request, wv::PromptResponder responder) {
             if (!vuro::untrack([&] { return page_in_front(browser, tab); })) return std::move(responder).dismiss();
