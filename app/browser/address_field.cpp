@@ -97,6 +97,7 @@ std::string browser_address_edit_text(const Browser& browser) {
 }
 
 void browser_address_begin_editing(const AddressBar& bar, const Browser& browser) {
+    *bar.editing_prepared = true;
     if (std::exchange(*bar.editing_from_key, false)) return;
     const std::string text = browser_address_edit_text(browser);
     vuro::reactive_batch([&] {
@@ -289,6 +290,7 @@ void browser_address_submit(const AddressBar& bar, const Browser& browser) {
 }
 
 void browser_address_reset(const AddressBar& bar, const Browser& browser) {
+    *bar.editing_prepared = false;
     vuro::reactive_batch([&] {
         bar.generation.bump();
         bar.completion.set(std::nullopt);

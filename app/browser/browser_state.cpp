@@ -36,7 +36,7 @@ Browser browser_state_new() {
     b.viewed_times = vuro::signal_new(ViewedTimes{});
     b.opener_chain = std::make_shared<vuro::RefCell<OpenerChain>>();
     b.overview_shown = vuro::signal_new(false);
-    b.covers_closed = std::make_shared<vuro::RefCell<std::uint64_t>>(0);
+    b.covers_closed = vuro::signal_new(std::uint64_t{0});
     b.library_pane = vuro::signal_new(kLibraryPaneClosed);
     b.sheet = vuro::signal_new(std::uint8_t{0});
     b.sign_in_request = vuro::signal_new(std::optional<vuro::webview::AuthRequest>());

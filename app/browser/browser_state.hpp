@@ -118,6 +118,10 @@ struct AddressBar {
     // Set while editing starts with a key the field reported before its focus:
     // that edit is the query, and starting to edit must not replace it.
     std::shared_ptr<bool> editing_from_key = std::make_shared<bool>(false);
+    // Whether the field was last made ready for editing, rather than reset:
+    // editing that starts or ends while no field is built (the narrow
+    // window's toolbar hidden) has no field to do it.
+    std::shared_ptr<bool> editing_prepared = std::make_shared<bool>(false);
 };
 
 struct BrowserTab {
@@ -190,8 +194,9 @@ struct Browser {
     std::shared_ptr<vuro::RefCell<OpenerChain>> opener_chain;
     vuro::Signal<bool> overview_shown;
     // Counts the closings of the covers: an overview asked for before the
-    // latest one, still waiting for the page's picture, opens no more.
-    std::shared_ptr<vuro::RefCell<std::uint64_t>> covers_closed;
+    // latest one, still waiting for the page's picture, opens no more, and
+    // a page's dialog up as they close is answered.
+    vuro::Signal<std::uint64_t> covers_closed;
     vuro::Signal<std::uint8_t> library_pane;  // 0 bookmarks, 1 history, 2 downloads, 255 closed
     vuro::Signal<std::uint8_t> sheet;         // 0 none, 1 sign-in
     // The sign-in prompt the sheet answers, while there is one.

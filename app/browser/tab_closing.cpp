@@ -62,7 +62,7 @@ void reopen(const Browser& browser, std::optional<ClosedTab> entry) {
 void open_overview_once(const Browser& browser, const std::shared_ptr<bool>& opened, std::uint64_t asked_at) {
     if (*opened) return;
     *opened = true;
-    if (*browser.covers_closed->borrow() != asked_at) return;
+    if (browser.covers_closed.get_untracked() != asked_at) return;
     browser.overview_shown.set(true);
 }
 
@@ -108,6 +108,9 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
         browser.overview_shown.set(true);
         return;
     }
+    // The library over the window keeps the keyboard, over the fresh tab
+    // as over the closed one, where a field behind it took the keys.
+    if (browser.library_pane.get_untracked() != kLibraryPaneClosed) return;
     // The fresh tab is a new tab like any other: the keyboard waits in the
     // address field. The closed page had it otherwise, and with no page
     // shown to take it on it went to no control in sight. The new
@@ -190,7 +193,7 @@ void browser_show_tab_overview(const Browser& browser) {
         return;
     }
     auto opened = std::make_shared<bool>(false);
-    const std::uint64_t asked_at = *browser.covers_closed->borrow();
+    const std::uint64_t asked_at = browser.covers_closed.get_untracked();
     vuro::app_spawn_local(overview_after_snapshot(browser, *tab, opened, asked_at));
     vuro::app_spawn_local(overview_after_timeout(browser, opened, asked_at));
 }

@@ -171,8 +171,8 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
 }
 
 void browser_close_covers(const Browser& browser) {
-    *browser.covers_closed->borrow_mut() += 1;
     vuro::reactive_batch([&] {
+        browser.covers_closed.update([](std::uint64_t& closed) { ++closed; });
         if (browser.overview_shown.get_untracked()) browser.overview_shown.set(false);
         if (browser.library_pane.get_untracked() != kLibraryPaneClosed) browser.library_pane.set(kLibraryPaneClosed);
         if (browser.sheet.get_untracked() != 0) browser.sheet.set(0);

@@ -24,6 +24,7 @@
 #include "vuro/prefs/file.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/post.hpp"
+#include "vuro/reactive/trigger.hpp"
 #include "vuro/reactive/watch.hpp"
 
 namespace pellix {
@@ -286,6 +287,18 @@ void address_text_effect(const Browser& browser) {
 }
 
 void address_editing_effect(const Browser& browser) {
+    // A field built after editing began or ended without one, as Ctrl+L
+    // brings back the hidden toolbar, starts as that field would have.
+    const AddressBar bar = browser.address;
+    const bool editing = bar.editing.get_untracked();
+    if (editing && !*bar.editing_prepared) {
+        browser_address_begin_editing(bar, browser);
+        // The field's selection follows requests made once it is in place.
+        vuro::post_main([bar] {
+            if (bar.editing.get_untracked()) vuro::reactive_trigger_notify(bar.selection_changed);
+        });
+    }
+    if (!editing && *bar.editing_prepared) browser_address_reset(bar, browser);
     vuro::effect_watch_new([editing = browser.address.editing] { return editing.get(); },
                            [browser](bool now, bool before) {
                                if (now && !before) browser_address_begin_editing(browser.address, browser);

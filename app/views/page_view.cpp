@@ -22,8 +22,10 @@
 #include "vuro/base/json_write.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/trigger.hpp"
 #include "vuro/reactive/watch.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/web_view_piece.hpp"
@@ -116,10 +118,10 @@ struct TabWebView {
 };
 
 // Whether the window shows the tab's page: the tab is the one in front,
-// and not on its start page, which may stand over the page.
+// and neither its start page nor the tab overview stands over the page.
 bool page_in_front(const Browser& browser, const BrowserTab& tab) {
     const std::optional<std::string> key = browser.selected_key.get();
-    return key && browser_parse_tab_key(*key) == tab.id && !tab.on_start_page.get();
+    return key && browser_parse_tab_key(*key) == tab.id && !tab.on_start_page.get() && !browser.overview_shown.get();
 }
 
 }  // namespace
@@ -200,16 +202,31 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.handle = tab.web_view;
 
     // A page's dialog holds the whole window, over whatever it shows: one
-    // asked from a tab behind, or left open as the user opens another tab
-    // or the start page by keys, stood over what did not ask it, in the
-    // name of a site that is not shown. Such a dialog is answered as
-    // dismissed, as the page would be by a user who closed it.
+    // asked from a tab behind, or left open as the user opens another tab,
+    // the start page or the tab overview by keys, stood over what did not
+    // ask it, in the name of a site that is not shown. Such a dialog is
+    // answered as dismissed, as the page would be by a user who closed it.
+    // So is one up as a command gives the keyboard to the window's own
+    // field, which the dialog would otherwise keep from it.
     auto dialog_page = std::make_shared<vuro::NodeId>();
+    const auto end_dialog = [dialog_page] {
+        if (!dialog_page->is_null()) wv::webview_prompt_dialogs_end_for_node(*dialog_page);
+    };
     vuro::effect_watch_new([browser, tab] { return page_in_front(browser, tab); },
-                           [dialog_page](bool now, bool before) {
-                               if (before && !now && !dialog_page->is_null())
-                                   wv::webview_prompt_dialogs_end_for_node(*dialog_page);
+                           [end_dialog](bool now, bool before) {
+                               if (before && !now) end_dialog();
                            });
+    vuro::effect_watch_new([closed = browser.covers_closed] { return closed.get(); },
+                           [end_dialog](std::uint64_t) { end_dialog(); });
+    // So is one up as the user loads the page anew, which would otherwise
+    // wait on the answer behind it.
+    vuro::effect_watch_new(
+        [tab] {
+            for (const vuro::Trigger& load :
+                 {tab.load_trigger, tab.reload_trigger, tab.back_trigger, tab.forward_trigger})
+                vuro::reactive_track(load.key);
+        },
+        [end_dialog] { end_dialog(); });
     piece.events.prompts.on_dialog = vuro::SharedFn<void(wv::DialogRequest, wv::PromptResponder)>(
         [browser, tab, dialog_page](wv::DialogRequest request, wv::PromptResponder responder) {
             if (!vuro::untrack([&] { return page_in_front(browser, tab); })) return std::move(responder).dismiss();

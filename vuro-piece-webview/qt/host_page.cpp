@@ -411,6 +411,7 @@ HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(
     // The view holding the keyboard is its page holding it: a screen reader
     // hears the page, or its focused element, not a nameless filler.
     vuro_xaml_focus_in_accessible_content(this);
+    vuro_xaml_take_keyboard_back_from_covers(this);
     TabPressWatch::ensure_installed();
 }
 

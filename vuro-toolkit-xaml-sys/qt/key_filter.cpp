@@ -36,6 +36,7 @@ namespace {
 
 constexpr const char* escape_hook_name = "vuro_cover_escape";
 constexpr const char* keyboard_hold_name = "vuro_cover_keyboard";
+constexpr const char* keyboard_taker_property = "vuro_keyboard_taker";
 
 bool is_text_input(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
@@ -189,7 +190,25 @@ private:
     void give_focus_back() {
         const QPointer<QWidget> previous = std::exchange(previous_, nullptr);
         if (!holds_focus() && QApplication::focusWidget() != nullptr) return;  // the user moved on
-        if (previous && previous->isVisible() && previous->isEnabled()) previous->setFocus(Qt::OtherFocusReason);
+        if (previous && previous->isVisible() && previous->isEnabled()) {
+            previous->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget* taker = keyboard_taker_shown(element_->window())) {
+            // What had it went meanwhile (a page whose tab closed under
+            // the cover), and the keys would otherwise reach nothing.
+            taker->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    static QWidget* keyboard_taker_shown(QWidget* window) {
+        QWidget* shown = nullptr;
+        for (QWidget* candidate : window->findChildren<QWidget*>()) {
+            if (!candidate->property(keyboard_taker_property).toBool() || !candidate->isVisible() ||
+                !candidate->isEnabled() || candidate->size().isEmpty())
+                continue;
+            if (shown != nullptr) return nullptr;  // more than one: none is the obvious one
+            shown = candidate;
+        }
+        return shown;
     }
 
     QWidget* element_;
@@ -573,6 +592,8 @@ void hold_cover_keyboard(QWidget* element) {
     if (element == nullptr || hook_of<KeyboardHold>(element, keyboard_hold_name) != nullptr) return;
     new KeyboardHold(element);
 }
+
+void take_keyboard_back_from_covers(QWidget* widget) { widget->setProperty(keyboard_taker_property, true); }
 
 namespace {
 

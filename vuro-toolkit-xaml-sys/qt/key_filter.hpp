@@ -44,6 +44,11 @@ void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callbac
 // hides. A second call changes nothing.
 void hold_cover_keyboard(QWidget* element);
 
+// Marks a widget that takes the keyboard back as a cover hides when what
+// had it before the cover is gone, if it is the one such widget shown in
+// its window.
+void take_keyboard_back_from_covers(QWidget* widget);
+
 // The shown cover holding the keyboard in the widget's window when the
 // widget lies behind it (neither in it nor around it); else null.
 QWidget* cover_in_front_of(const QWidget* widget);

@@ -20,6 +20,10 @@ void vuro_xaml_focus_in_accessible_content(QWidget* widget) {
     if (widget != nullptr) vuro::xaml::qt::set_focus_in_content(widget);
 }
 
+void vuro_xaml_take_keyboard_back_from_covers(QWidget* widget) {
+    if (widget != nullptr) vuro::xaml::qt::take_keyboard_back_from_covers(widget);
+}
+
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle) {
     if (handle == nullptr || !handle->element) return nullptr;
     return handle->element->widget();

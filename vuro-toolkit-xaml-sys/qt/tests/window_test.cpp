@@ -21,6 +21,7 @@
 #include "support.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/qt_widgets.hpp"
 
 namespace window_test {
 namespace {
@@ -325,6 +326,49 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
     }
     vuro_xaml_destroy(behind_handle);
     vuro_xaml_destroy(root);
+}
+
+// A cover that hides after what had the keyboard before it went (a page
+// whose tab closed under the library) gives it to the one shown widget
+// marked to take it back, not to nothing; with two shown, to neither.
+TEST_F(Window, ACoverGivesTheKeyboardToTheShownTakerWhenWhatHadItWent) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle button_handle = qt::new_handle(new QPushButton("Home"));
+    auto* taker = new QLineEdit();
+    auto* second = new QLineEdit();
+    VuroXamlHandle taker_handle = qt::new_handle(taker);
+    VuroXamlHandle second_handle = qt::new_handle(second);
+    for (auto handle : {button_handle, taker_handle, second_handle}) vuro_xaml_add_child(root, handle);
+    vuro_xaml_take_keyboard_back_from_covers(taker);
+    vuro_xaml_take_keyboard_back_from_covers(second);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+
+    for (const bool two_shown : {false, true}) {
+        SCOPED_TRACE(two_shown ? "two takers shown" : "one taker shown");
+        vuro_xaml_set_visible(second_handle, two_shown ? 1 : 0);
+        auto* gone = new QLineEdit();
+        VuroXamlHandle gone_handle = qt::new_handle(gone);
+        vuro_xaml_add_child(root, gone_handle);
+        gone->setFocus();
+        ASSERT_TRUE(pump_until([&] { return gone->hasFocus(); }));
+        VuroXamlHandle cover = keyboard_cover(root);
+        vuro_xaml_set_visible(cover, 1);
+        ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == widget(cover); }));
+        vuro_xaml_destroy(gone_handle);
+        delete gone;
+        vuro_xaml_set_visible(cover, 0);
+        pump_pending();
+        if (two_shown) {
+            EXPECT_FALSE(taker->hasFocus() || second->hasFocus());
+        } else {
+            EXPECT_TRUE(pump_until([&] { return taker->hasFocus(); }));
+        }
+        vuro_xaml_destroy(cover);
+    }
+    for (auto handle : {button_handle, taker_handle, second_handle, root}) vuro_xaml_destroy(handle);
 }
 
 // A cover shown while another window is active, as the library a download's

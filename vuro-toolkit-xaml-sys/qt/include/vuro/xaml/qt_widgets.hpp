@@ -23,6 +23,12 @@ void vuro_xaml_host_children(QWidget* widget);
 // not the nameless widget that holds it.
 void vuro_xaml_focus_in_accessible_content(QWidget* widget);
 
+// Marks a widget that takes the keyboard back as a cover over its window
+// closes, when what had it before the cover went meanwhile, if it is the one
+// such widget shown (a web view: the page shown after the tab that had the
+// keyboard was closed under the cover).
+void vuro_xaml_take_keyboard_back_from_covers(QWidget* widget);
+
 // Lets a host answer the edit commands (vuro_xaml_edit_command's numbers)
 // while the keyboard focus is in the widget or under it: `allowed` says
 // whether a command can act now, `run` performs it. A later call replaces
