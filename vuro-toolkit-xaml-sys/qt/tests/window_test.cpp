@@ -328,6 +328,55 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
     vuro_xaml_destroy(root);
 }
 
+// A field behind two covers holding the keyboard, asked to take it (the
+// fresh tab's address field under the library and the overview over it),
+// takes it once the lower cover hides, not now nor as the upper one hides;
+// asked to give it up meanwhile, the keyboard goes back where it was.
+TEST_F(Window, AFieldAskedForTheKeyboardBehindCoversTakesItAsTheyHide) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* before = new QLineEdit();
+    auto* field = new QLineEdit();
+    VuroXamlHandle before_handle = qt::new_handle(before);
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(root, before_handle);
+    vuro_xaml_add_child(root, field_handle);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+
+    for (const bool withdrawn : {false, true}) {
+        SCOPED_TRACE(withdrawn ? "the request withdrawn" : "the request kept");
+        before->setFocus();
+        ASSERT_TRUE(pump_until([&] { return before->hasFocus(); }));
+        VuroXamlHandle lower = keyboard_cover(root);
+        auto* search = new QLineEdit();
+        VuroXamlHandle search_handle = qt::new_handle(search);
+        vuro_xaml_add_child(lower, search_handle);
+        VuroXamlHandle upper = keyboard_cover(root);
+        vuro_xaml_set_visible(lower, 1);
+        ASSERT_TRUE(pump_until([&] { return search->hasFocus(); }));
+        vuro_xaml_set_visible(upper, 1);
+        ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == widget(upper); }));
+
+        vuro_xaml_set_focused(field_handle, 1);
+        pump_pending();
+        EXPECT_EQ(QApplication::focusWidget(), widget(upper));
+        if (withdrawn) vuro_xaml_set_focused(field_handle, 0);
+        vuro_xaml_set_visible(upper, 0);
+        EXPECT_TRUE(pump_until([&] { return search->hasFocus(); }));
+        vuro_xaml_set_visible(lower, 0);
+        QLineEdit* expected = withdrawn ? before : field;
+        EXPECT_TRUE(pump_until([&] { return expected->hasFocus(); }));
+        vuro_xaml_destroy(upper);
+        vuro_xaml_destroy(search_handle);
+        vuro_xaml_destroy(lower);
+    }
+    vuro_xaml_destroy(field_handle);
+    vuro_xaml_destroy(before_handle);
+    vuro_xaml_destroy(root);
+}
+
 // A cover that hides after what had the keyboard before it went (a page
 // whose tab closed under the library) gives it to the one shown widget
 // marked to take it back, not to nothing; with two shown, to neither.
