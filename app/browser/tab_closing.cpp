@@ -111,9 +111,8 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
     // The fresh tab is a new tab like any other: the keyboard waits in the
     // address field, at once or, under the library, once it closes. The
     // closed page had it otherwise, and with no page shown to take it on it
-    // went to no control in sight. The new
-    // selection's reset of the field is taken in first, so it cannot end
-    // this editing.
+    // went to no control in sight. The new selection's reset of the field
+    // is taken in first, so it cannot end this editing.
     vuro::reactive_flush_now();
     browser.address.editing.set(true);
 }
