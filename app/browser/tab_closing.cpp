@@ -108,14 +108,11 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
         browser.overview_shown.set(true);
         return;
     }
-    // The library over the window keeps the keyboard, over the fresh tab
-    // as over the closed one, where a field behind it took the keys.
-    if (browser.library_pane.get_untracked() != kLibraryPaneClosed) return;
     // The fresh tab is a new tab like any other: the keyboard waits in the
-    // address field. The closed page had it otherwise, and with no page
-    // shown to take it on it went to no control in sight. The new
-    // selection's reset of the field is taken in first, so it cannot end
-    // this editing.
+    // address field, at once or, under the library, once it closes. The
+    // closed page had it otherwise, and with no page shown to take it on it
+    // went to no control in sight. The new selection's reset of the field
+    // is taken in first, so it cannot end this editing.
     vuro::reactive_flush_now();
     browser.address.editing.set(true);
 }

@@ -118,10 +118,12 @@ struct TabWebView {
 };
 
 // Whether the window shows the tab's page: the tab is the one in front,
-// and neither its start page nor the tab overview stands over the page.
+// and neither its start page nor the tab overview nor the library stands
+// over the page.
 bool page_in_front(const Browser& browser, const BrowserTab& tab) {
     const std::optional<std::string> key = browser.selected_key.get();
-    return key && browser_parse_tab_key(*key) == tab.id && !tab.on_start_page.get() && !browser.overview_shown.get();
+    return key && browser_parse_tab_key(*key) == tab.id && !tab.on_start_page.get() && !browser.overview_shown.get() &&
+           browser.library_pane.get() == kLibraryPaneClosed;
 }
 
 }  // namespace
@@ -203,9 +205,10 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
 
     // A page's dialog holds the whole window, over whatever it shows: one
     // asked from a tab behind, or left open as the user opens another tab,
-    // the start page or the tab overview by keys, stood over what did not
-    // ask it, in the name of a site that is not shown. Such a dialog is
-    // answered as dismissed, as the page would be by a user who closed it.
+    // the start page, the tab overview or the library by keys, stood over
+    // what did not ask it, in the name of a site that is not shown. Such a
+    // dialog is answered as dismissed, as the page would be by a user who
+    // closed it.
     // So is one up as a command gives the keyboard to the window's own
     // field, which the dialog would otherwise keep from it.
     auto dialog_page = std::make_shared<vuro::NodeId>();

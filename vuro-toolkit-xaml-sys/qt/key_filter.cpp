@@ -117,6 +117,14 @@ public:
 
     QWidget* element() const { return element_; }
 
+    // A control behind the cover asked for the keyboard: it gets it as the
+    // cover hides, in place of what had it before, unless the request is
+    // withdrawn meanwhile.
+    void give_back_to(QWidget* widget) { requested_ = widget; }
+    void withdraw(const QWidget* widget) {
+        if (requested_ == widget) requested_ = nullptr;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && event->spontaneous()) return false;
@@ -188,7 +196,9 @@ private:
     }
 
     void give_focus_back() {
-        const QPointer<QWidget> previous = std::exchange(previous_, nullptr);
+        const QPointer<QWidget> requested = std::exchange(requested_, nullptr);
+        const QPointer<QWidget> before = std::exchange(previous_, nullptr);
+        const QPointer<QWidget> previous = requested ? requested : before;
         if (!holds_focus() && QApplication::focusWidget() != nullptr) return;  // the user moved on
         if (previous && previous->isVisible() && previous->isEnabled()) {
             previous->setFocus(Qt::OtherFocusReason);
@@ -213,6 +223,7 @@ private:
 
     QWidget* element_;
     QPointer<QWidget> previous_;
+    QPointer<QWidget> requested_;
 };
 
 template <class Hook>
@@ -253,6 +264,38 @@ QWidget* cover_in_front_of(const QWidget* widget) {
     QWidget* cover = holding_cover(widget);
     if (cover == nullptr || is_within(cover, widget) || widget->isAncestorOf(cover)) return nullptr;
     return cover;
+}
+
+namespace {
+
+// The lowest shown cover holding the keyboard in front of the widget (the
+// first drawn after the one it lies in, if any): the last of those over it
+// to close, after which the widget is in sight.
+KeyboardHold* lowest_hold_in_front_of(const QWidget* widget) {
+    KeyboardHold* lowest = nullptr;
+    for (QObject* child : widget->window()->findChildren<QObject*>(keyboard_hold_name)) {
+        auto* hold = dynamic_cast<KeyboardHold*>(child);
+        if (hold == nullptr || !hold->element()->isVisible() || widget->isAncestorOf(hold->element())) continue;
+        if (is_within(hold->element(), widget)) {
+            lowest = nullptr;
+        } else if (lowest == nullptr) {
+            lowest = hold;
+        }
+    }
+    return lowest;
+}
+
+}  // namespace
+
+bool focus_after_covers(QWidget* widget) {
+    if (cover_in_front_of(widget) == nullptr) return false;
+    if (KeyboardHold* hold = lowest_hold_in_front_of(widget)) hold->give_back_to(widget);
+    return true;
+}
+
+void withdraw_focus_after_covers(const QWidget* widget) {
+    if (cover_in_front_of(widget) == nullptr) return;
+    if (KeyboardHold* hold = lowest_hold_in_front_of(widget)) hold->withdraw(widget);
 }
 
 namespace {

@@ -53,6 +53,12 @@ void take_keyboard_back_from_covers(QWidget* widget);
 // widget lies behind it (neither in it nor around it); else null.
 QWidget* cover_in_front_of(const QWidget* widget);
 
+// A widget behind a cover holding the keyboard that is asked to take it
+// takes it once the covers over it close, and not now; answers whether it
+// lay behind one. The withdrawal of such a request cancels it.
+bool focus_after_covers(QWidget* widget);
+void withdraw_focus_after_covers(const QWidget* widget);
+
 // Moves the focus to the next (or previous) control inside `scope` in the
 // window's Tab order, wrapping; from outside it, to the first (or last).
 // Answers whether a control took it.

@@ -605,6 +605,10 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
     entry_void("vuro_xaml_set_focused", [&] {
         QWidget* widget = widget_of(handle);
         if (focused != 0) {
+            // Behind a cover that holds the keyboard (the fresh tab's
+            // field under the library), taking it now would send the keys
+            // to what no one sees.
+            if (focus_after_covers(widget)) return;
             // A control asked to take the keyboard it holds takes it for
             // something new (the address field a new tab comes to): a reader
             // is told so, where Qt tells nothing of a focus that stays.
@@ -614,6 +618,7 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
                 widget->setFocus(Qt::OtherFocusReason);
             return;
         }
+        withdraw_focus_after_covers(widget);
         HostWindow* window = main_window();
         if (window != nullptr && holds_window_focus(widget)) focus_nowhere(*window);
     });

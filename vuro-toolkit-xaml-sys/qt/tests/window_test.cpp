@@ -246,21 +246,33 @@ TEST_F(Window, EscapeWithinACoverGoesToItsCallbackOnly) {
 
 void focus_widget(void* data) { static_cast<QWidget*>(data)->setFocus(Qt::OtherFocusReason); }
 
+// Two fields on a window's root, the window shown and active.
+struct TwoFields {
+    VuroXamlHandle root;
+    QLineEdit* first;
+    QLineEdit* second;
+    VuroXamlHandle first_handle;
+    VuroXamlHandle second_handle;
+};
+
+TwoFields two_fields_in_active_window(VuroXamlWindow* window) {
+    TwoFields made{vuro_xaml_window_root(window), new QLineEdit(), new QLineEdit(), nullptr, nullptr};
+    made.first_handle = qt::new_handle(made.first);
+    made.second_handle = qt::new_handle(made.second);
+    vuro_xaml_add_child(made.root, made.first_handle);
+    vuro_xaml_add_child(made.root, made.second_handle);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+    return made;
+}
+
 // Ctrl+L, then typing at once: the focus move the shortcut posted must be
 // in place before the next key from the window system is routed, or that
 // key goes to the page.
 TEST_F(Window, ACallPostedBeforeAKeyFromTheWindowSystemRunsBeforeTheKeyIsRouted) {
-    VuroXamlWindow* window = open_window();
-    VuroXamlHandle root = vuro_xaml_window_root(window);
-    auto* page = new QLineEdit();
-    auto* field = new QLineEdit();
-    VuroXamlHandle page_handle = qt::new_handle(page);
-    VuroXamlHandle field_handle = qt::new_handle(field);
-    vuro_xaml_add_child(root, page_handle);
-    vuro_xaml_add_child(root, field_handle);
+    const auto [root, page, field, page_handle, field_handle] = two_fields_in_active_window(open_window());
     auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
-    top->show();
-    QApplication::setActiveWindow(top);
     page->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == page; }));
 
@@ -325,6 +337,45 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
         vuro_xaml_destroy(cover);
     }
     vuro_xaml_destroy(behind_handle);
+    vuro_xaml_destroy(root);
+}
+
+// A field behind two covers holding the keyboard, asked to take it (the
+// fresh tab's address field under the library and the overview over it),
+// takes it once the lower cover hides, not now nor as the upper one hides;
+// asked to give it up meanwhile, the keyboard goes back where it was.
+TEST_F(Window, AFieldAskedForTheKeyboardBehindCoversTakesItAsTheyHide) {
+    const auto [root, before, field, before_handle, field_handle] = two_fields_in_active_window(open_window());
+
+    for (const bool withdrawn : {false, true}) {
+        SCOPED_TRACE(withdrawn ? "the request withdrawn" : "the request kept");
+        before->setFocus();
+        ASSERT_TRUE(pump_until([&] { return before->hasFocus(); }));
+        VuroXamlHandle lower = keyboard_cover(root);
+        auto* search = new QLineEdit();
+        VuroXamlHandle search_handle = qt::new_handle(search);
+        vuro_xaml_add_child(lower, search_handle);
+        VuroXamlHandle upper = keyboard_cover(root);
+        vuro_xaml_set_visible(lower, 1);
+        ASSERT_TRUE(pump_until([&] { return search->hasFocus(); }));
+        vuro_xaml_set_visible(upper, 1);
+        ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == widget(upper); }));
+
+        vuro_xaml_set_focused(field_handle, 1);
+        pump_pending();
+        EXPECT_EQ(QApplication::focusWidget(), widget(upper));
+        if (withdrawn) vuro_xaml_set_focused(field_handle, 0);
+        vuro_xaml_set_visible(upper, 0);
+        EXPECT_TRUE(pump_until([&] { return search->hasFocus(); }));
+        vuro_xaml_set_visible(lower, 0);
+        QLineEdit* expected = withdrawn ? before : field;
+        EXPECT_TRUE(pump_until([&] { return expected->hasFocus(); }));
+        vuro_xaml_destroy(upper);
+        vuro_xaml_destroy(search_handle);
+        vuro_xaml_destroy(lower);
+    }
+    vuro_xaml_destroy(field_handle);
+    vuro_xaml_destroy(before_handle);
     vuro_xaml_destroy(root);
 }
 

@@ -124,6 +124,9 @@ VuroXamlHandle vuro_xaml_divider_new(int32_t vertical);
 /* Focus, keys and gestures. Enabling twice reports twice. Gesture kinds:
  * 1 press and hold, 2 pan, 3 hover, 4 pinch (also Ctrl+wheel), 5 wheel,
  * 6 horizontal wheel, 7 rotation, others tap. */
+/* An element behind a shown cover that holds the keyboard takes the focus
+ * asked for once the covers over it hide, unless it is asked to give it up
+ * first. */
 void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused);
 void vuro_xaml_enable_focus(VuroXamlHandle handle, VuroCtx ctx, VuroXamlFocusCallback callback);
 void vuro_xaml_enable_gesture(VuroXamlHandle handle, VuroCtx ctx, int32_t kind, VuroXamlGestureCallback callback);
