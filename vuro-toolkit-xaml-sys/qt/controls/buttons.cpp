@@ -152,9 +152,11 @@ protected:
     }
 
     // A flat button has no frame for the style to mark the focus on, so it
-    // draws a ring of its own where the keyboard is.
+    // draws a ring of its own where the keyboard is; so does one filled with
+    // a colour of its own (the accent, a highlight, a tint).
     void paintEvent(QPaintEvent* event) override {
         QPushButton::paintEvent(event);
+        if (!isFlat() && autoFillBackground()) draw_focus_inside_fill(*this);
         if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);
         draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));

@@ -110,6 +110,13 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
     painter.drawPath(outline);
 }
 
+void draw_focus_inside_fill(QWidget& button) {
+    if (!shows_keyboard_focus(button)) return;
+    QPainter painter(&button);
+    draw_focus_ring(painter, QRectF(button.rect()).adjusted(3, 3, -3, -3), button.palette().color(QPalette::ButtonText),
+                    2);
+}
+
 void set_made_direction(QWidget& widget, bool right_to_left) {
     const Qt::LayoutDirection direction = right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
     if (direction != QGuiApplication::layoutDirection()) widget.setLayoutDirection(direction);

@@ -38,6 +38,12 @@ void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour,
 // The same line along `outline`.
 void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour);
 
+// Qt's style shows the keyboard on a button by drawing its frame in the
+// accent, which a button filled with the accent or a colour of its own
+// loses in its fill; such a button draws this ring of its text colour just
+// inside the frame, where the keyboard is.
+void draw_focus_inside_fill(QWidget& button);
+
 // How far the platform's text boxes keep their text from their start side,
 // and its drop-downs, border included; Qt's styles keep 3 to 5 px, against
 // which the text looks pressed to the frame. Qt aligns a line's text by the

@@ -135,6 +135,10 @@ protected:
         QPushButton::changeEvent(event);
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) paint_look();
     }
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (isChecked()) draw_focus_inside_fill(*this);
+    }
 
 private:
     void paint_look() {

@@ -181,6 +181,50 @@ TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     }
 }
 
+// A button filled with the accent, as an accent button or the chosen
+// segment of a row, shows where the keyboard is inside its fill, in either
+// theme: the style turned only its frame the accent, which the fill hid, so
+// Tab onto the chosen appearance in Settings seemed to go nowhere.
+TEST_F(ControlsTest, AButtonFilledWithTheAccentShowsTheKeyboardInsideItsFill) {
+    for (const bool dark : {false, true}) {
+        vuro_xaml_set_theme(dark ? 2 : 1);
+        QWidget window;
+        window.setPalette(qt::theme_palette(dark));
+        VuroXamlHandle accent = keep(vuro_xaml_button_new("Try Again", 1, &on_click));
+        vuro_xaml_button_set_kind(accent, 2, 0, 0);
+        VuroXamlHandle segments = keep(vuro_picker_xaml_new(1, "Light\nDark\nSystem\n", 2, 4, &on_int));
+        QPushButton* chosen = qt::widget_of(segments)->findChildren<QPushButton*>().value(2);
+        ASSERT_NE(chosen, nullptr);
+        qt::widget_of(accent)->setParent(&window);
+        qt::widget_of(segments)->setParent(&window);
+        qt::widget_of(segments)->move(0, 60);
+        for (QWidget* widget : {qt::widget_of(accent), qt::widget_of(segments)}) widget->resize(widget->sizeHint());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        for (QWidget* button : {qt::widget_of(accent), static_cast<QWidget*>(chosen)}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + (button == chosen ? "segment" : "accent button"));
+            pump_pending();
+            const QImage resting = button->grab().toImage();
+            window.setAttribute(Qt::WA_KeyboardFocusChange);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(pump_until([&] { return button->hasFocus(); }));
+            const QImage focused = button->grab().toImage();
+            // Inside the frame, where the fill is, away from the label.
+            double strongest = 1;
+            for (int y = 2; y < focused.height() - 2; ++y) {
+                for (const int x : {2, 3, 4, focused.width() - 5, focused.width() - 4, focused.width() - 3})
+                    strongest =
+                        std::max(strongest, xaml_test::contrast(focused.pixelColor(x, y), resting.pixelColor(x, y)));
+            }
+            EXPECT_GE(strongest, 3.0);
+            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            button->clearFocus();
+        }
+        for (VuroXamlHandle handle : {accent, segments}) qt::widget_of(handle)->setParent(nullptr);
+    }
+    vuro_xaml_set_theme(0);
+}
+
 // A button in a text field's row (its clear button) leaves the field the
 // keyboard on a click, and with it the editing: the field's editing ended
 // on the press and took the button away before the click was done. A
