@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -152,11 +153,15 @@ protected:
     }
 
     // A flat button has no frame for the style to mark the focus on, so it
-    // draws a ring of its own where the keyboard is; so does one filled with
-    // a colour of its own (the accent, a highlight, a tint).
+    // draws a ring of its own where the keyboard is.
     void paintEvent(QPaintEvent* event) override {
+        if (!isFlat() && autoFillBackground()) {
+            QStyleOptionButton option;
+            initStyleOption(&option);
+            paint_filled_button(*this, option);
+            return;
+        }
         QPushButton::paintEvent(event);
-        if (!isFlat() && autoFillBackground()) draw_focus_inside_fill(*this);
         if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);
         draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));
