@@ -125,7 +125,9 @@ std::uint32_t counter(const JsonValue& answer, std::string_view name) {
 }
 
 // Marks every match with a highlight element (at most 1000), selects with
-// wrap-around, and answers {current, total} from each call.
+// wrap-around, and answers {current, total} from each call. A mark's text is
+// dark whatever the page's: a light text, as a dark header's, read on the
+// pale highlights at 1.3 to 2.2.
 constexpr std::string_view kFindScript = R"JS((window.__pellixFind || (window.__pellixFind = (function () {
   var CLASS = "__pellix_find", CURRENT = "current", LIMIT = 1000;
   var marks = [], index = -1, styled = false;
@@ -134,7 +136,7 @@ constexpr std::string_view kFindScript = R"JS((window.__pellixFind || (window.__
     if (styled) return;
     styled = true;
     var style = document.createElement("style");
-    style.textContent = "." + CLASS + "{background:#ffe066;color:inherit;border-radius:2px}" +
+    style.textContent = "." + CLASS + "{background:#ffe066;color:#000;border-radius:2px}" +
       "." + CLASS + "." + CURRENT + "{background:#ff9632}";
     (document.head || document.documentElement).appendChild(style);
   }

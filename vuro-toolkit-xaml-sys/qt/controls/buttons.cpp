@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -154,6 +155,12 @@ protected:
     // A flat button has no frame for the style to mark the focus on, so it
     // draws a ring of its own where the keyboard is.
     void paintEvent(QPaintEvent* event) override {
+        if (!isFlat() && autoFillBackground()) {
+            QStyleOptionButton option;
+            initStyleOption(&option);
+            paint_filled_button(*this, option);
+            return;
+        }
         QPushButton::paintEvent(event);
         if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QWidget>
 
@@ -108,6 +109,18 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
     painter.setPen(QPen(colour, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
+}
+
+void paint_filled_button(QWidget& button, QStyleOptionButton option) {
+    QPainter painter(&button);
+    QColor fill = option.palette.color(QPalette::Button);
+    if ((option.state & QStyle::State_Sunken) != 0) fill = fill.darker(112);
+    painter.fillRect(option.rect, fill);
+    const QRect box = option.rect;
+    option.rect = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+    button.style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, &button);
+    if (shows_keyboard_focus(button))
+        draw_focus_ring(painter, QRectF(box).adjusted(3, 3, -3, -3), option.palette.color(QPalette::ButtonText), 2);
 }
 
 void set_made_direction(QWidget& widget, bool right_to_left) {

@@ -23,6 +23,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPainter;
+class QStyleOptionButton;
 class QRectF;
 class QMenu;
 class QMimeData;
@@ -37,6 +38,14 @@ bool shows_keyboard_focus(const QWidget& widget);
 void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius = 4);
 // The same line along `outline`.
 void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour);
+
+// A button filled with a colour of its own (the accent, a highlight, a
+// tint): drawn flat in exactly that colour with its label over it, where
+// Qt's style lightened and faded the colour into a gradient (the light
+// theme's accent became a blue under which its white label read at 2.8),
+// and, where the keyboard is, a ring of its text colour inside the fill,
+// where the style turned only the frame the accent, lost in the fill.
+void paint_filled_button(QWidget& button, QStyleOptionButton option);
 
 // How far the platform's text boxes keep their text from their start side,
 // and its drop-downs, border included; Qt's styles keep 3 to 5 px, against

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -135,11 +136,18 @@ protected:
         QPushButton::changeEvent(event);
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) paint_look();
     }
+    void paintEvent(QPaintEvent* event) override {
+        if (!filled_) return QPushButton::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        paint_filled_button(*this, option);
+    }
 
 private:
     void paint_look() {
         const auto fill = widget_theme_color(this, "AccentFillColorDefaultBrush");
         const auto ink = widget_theme_color(this, "TextOnAccentFillColorPrimaryBrush");
+        filled_ = isChecked() && fill && ink;
         QPalette colors;  // nothing of its own: every role from its window
         // A disabled picker keeps the theme's disabled colours.
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -149,6 +157,8 @@ private:
         }
         setPalette(colors);
     }
+
+    bool filled_ = false;
 };
 
 // The segmented row (style 1) and the radio column (any other style).

@@ -181,6 +181,75 @@ TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     }
 }
 
+// A button filled with a colour of its own (an accent button, a highlighted
+// one, the chosen segment of a row) shows exactly that colour of its theme,
+// its label readable on it, and where the keyboard is a ring inside the
+// fill, in either theme. The style lightened the fill into a gradient, so
+// the light theme's Sign In read white on a pale blue at 2.8, and turned
+// only the frame the accent, lost in the fill, so Tab onto the chosen
+// appearance in Settings seemed to go nowhere.
+TEST_F(ControlsTest, AButtonFilledWithAColourOfItsOwnShowsItAndTheKeyboardOnIt) {
+    for (const bool dark : {false, true}) {
+        vuro_xaml_set_theme(dark ? 2 : 1);
+        QWidget window;
+        window.setPalette(qt::theme_palette(dark));
+        VuroXamlHandle accent = keep(vuro_xaml_button_new("Sign In", 1, &on_click));
+        vuro_xaml_button_set_kind(accent, 2, 0, 0);
+        VuroXamlHandle highlighted = keep(vuro_xaml_button_new("Bookmarks", 2, &on_click));
+        vuro_xaml_button_set_highlight(highlighted, 1);
+        VuroXamlHandle segments = keep(vuro_picker_xaml_new(1, "Light\nDark\nSystem\n", 2, 4, &on_int));
+        QPushButton* chosen = qt::widget_of(segments)->findChildren<QPushButton*>().value(2);
+        ASSERT_NE(chosen, nullptr);
+        int top = 0;
+        for (VuroXamlHandle handle : {accent, highlighted, segments}) {
+            QWidget* widget = qt::widget_of(handle);
+            widget->setParent(&window);
+            widget->move(0, top);
+            widget->resize(widget->sizeHint());
+            top += 60;
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const struct {
+            const char* name;
+            QWidget* button;
+            const char* fill;
+        } cases[] = {{"accent", qt::widget_of(accent), "AccentFillColorDefaultBrush"},
+                     {"highlighted", qt::widget_of(highlighted), "SystemControlHighlightAccentBrush"},
+                     {"segment", chosen, "AccentFillColorDefaultBrush"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + c.name);
+            QWidget* button = c.button;
+            pump_pending();
+            const QImage resting = button->grab().toImage();
+            const QColor fill = *qt::theme_resource_color(c.fill, dark);
+            EXPECT_EQ(resting.pixelColor(4, resting.height() / 2).rgb(), fill.rgb());
+            // The label's ink against the fill beside it on its line.
+            double label = 1;
+            for (int y = 4; y < resting.height() - 4; ++y) {
+                for (int x = 5; x < resting.width() - 5; ++x)
+                    label = std::max(label, xaml_test::contrast(resting.pixelColor(x, y), resting.pixelColor(4, y)));
+            }
+            EXPECT_GE(label, 4.5);
+            window.setAttribute(Qt::WA_KeyboardFocusChange);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(pump_until([&] { return button->hasFocus(); }));
+            const QImage focused = button->grab().toImage();
+            // Inside the frame, where the fill is, away from the label.
+            double ring = 1;
+            for (int y = 2; y < focused.height() - 2; ++y) {
+                for (const int x : {2, 3, 4, focused.width() - 5, focused.width() - 4, focused.width() - 3})
+                    ring = std::max(ring, xaml_test::contrast(focused.pixelColor(x, y), resting.pixelColor(x, y)));
+            }
+            EXPECT_GE(ring, 3.0);
+            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            button->clearFocus();
+        }
+        for (VuroXamlHandle handle : {accent, highlighted, segments}) qt::widget_of(handle)->setParent(nullptr);
+    }
+    vuro_xaml_set_theme(0);
+}
+
 // A button in a text field's row (its clear button) leaves the field the
 // keyboard on a click, and with it the editing: the field's editing ended
 // on the press and took the button away before the click was done. A

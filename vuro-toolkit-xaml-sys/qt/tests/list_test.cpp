@@ -35,6 +35,7 @@ namespace {
 using namespace vuro::xaml;
 
 using List = xaml_test::QtLayer;
+using xaml_test::contrast;
 
 int g_syncs = 0;
 std::vector<std::pair<int, int>> g_row_events;
@@ -217,19 +218,6 @@ TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     EXPECT_TRUE(
         xaml_test::pump_until([&] { return scroll_bar(list)->value() == 10 * 44 - 100; }));  // the last row in view
     drop_bound_list(list);
-}
-
-double relative_luminance(const QColor& color) {
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = relative_luminance(a);
-    const double lb = relative_luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A selected row's texts, drawn in their theme's colours, stay readable, the

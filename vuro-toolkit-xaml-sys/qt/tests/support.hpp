@@ -3,12 +3,15 @@
 // condition holds.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -61,6 +64,20 @@ inline VuroXamlHandle add_button(VuroXamlHandle parent, const char* text, int to
     vuro_xaml_add_child(parent, handle);
     vuro_xaml_set_frame(handle, 0, top, 200, 30);
     return handle;
+}
+
+// The contrast of two colours as legibility is judged: 1 for the same
+// luminance up to 21 for black on white.
+inline double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Shows the widget's window, makes it the active one and gives the widget
