@@ -33,6 +33,7 @@
 #include "engine_menu_texts.hpp"
 #include "host_state.hpp"
 #include "url_schemes.hpp"
+#include "vuro/webview/browsing.hpp"
 #include "vuro/webview/net_errors.hpp"
 #include "vuro/webview/resource_host.hpp"
 #include "vuro/xaml/controls.h"
@@ -296,8 +297,16 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
 
 bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     WebViewCtx* view = find_view(own_handle_);
-    if (view == nullptr || !is_main_frame) return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     const QString address = framework_url(url);
+    // A scheme the view does not show comes here from a person's click the
+    // engine let through, which it would hand to the desktop itself, any
+    // scheme at all: the application decides what leaves the browser.
+    if (const std::string text = to_utf8(address); !webview_scheme_stays_in_view(text)) {
+        if (view != nullptr && view->link_callback != nullptr && view->context != 0)
+            view->link_callback(view->context, text.c_str());
+        return false;
+    }
+    if (view == nullptr || !is_main_frame) return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     if (!view->site_base.isEmpty() && !address.startsWith(view->site_base) && address != "about:blank") {
         if (view->link_callback != nullptr && view->context != 0)
             view->link_callback(view->context, to_utf8(address).c_str());

@@ -81,6 +81,7 @@ struct Reports {
         bool main_frame;
     };
     std::vector<Message> messages;
+    std::vector<std::string> links;
     std::function<void(const std::string&)> on_prompt;
     std::function<void(const Message&)> on_message;
 };
@@ -88,6 +89,7 @@ Reports* reports = nullptr;
 
 void on_url(VuroCtx, const char* url) { reports->urls.emplace_back(url); }
 void on_kept_page(VuroCtx, const char* url) { reports->kept_pages.emplace_back(url); }
+void on_link(VuroCtx, const char* url) { reports->links.emplace_back(url); }
 void on_eval(VuroCtx, uint64_t id, const char* reply) { reports->replies[id] = reply; }
 void on_state(VuroCtx, const char* state) { reports->states.emplace_back(state); }
 void on_prompt(VuroCtx, const char* document) {
@@ -1126,6 +1128,18 @@ private:
                 answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
                 return;
             }
+            // A link to a scheme no browser shows, over the whole page or
+            // over the whole of a frame that covers it.
+            if (request.startsWith("GET /outside-link ") || request.startsWith("GET /outside-frame ")) {
+                const QByteArray link =
+                    "<a href='smb://files.invalid/share' style='position:absolute;inset:0;display:block'>share</a>";
+                answer(socket, request.startsWith("GET /outside-link ")
+                                   ? "<html><body style='margin:0'>" + link + "</body></html>"
+                                   : "<html><body style='margin:0'><iframe srcdoc=\"<body style='margin:0'>" + link +
+                                         "</body>\" style='position:absolute;inset:0;width:100%;height:100%;"
+                                         "border:0'></iframe></body></html>");
+                return;
+            }
             // A blue page that cannot draw before its style sheet comes.
             if (request.startsWith("GET /blue-styled ")) {
                 answer(socket,
@@ -1193,6 +1207,53 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 3; }));
     EXPECT_EQ(load_errors(seen).back().url, refused);
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
+
+// A person's click on a link to a scheme the view does not show reaches the
+// application, which alone decides whether it leaves the browser; the
+// engine hands such a link to the desktop's launcher itself, for any
+// scheme, and asks nobody.
+TEST_F(WebEngineTest, AClickOnALinkToASchemeNotShownGoesToTheApplicationAndNeverToTheDesktop) {
+    const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-launcher-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path launched = folder / "launched";
+    for (const char* name : {"xdg-open", "xdg-email"}) {
+        std::ofstream(folder / name) << "#!/bin/sh\necho \"$@\" >> '" << launched.string() << "'\n";
+        fs::permissions(folder / name, fs::perms::owner_all);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(folder.string()) + ":" + path);
+    LocalPages pages;
+    for (const char* page : {"/outside-link", "/outside-frame"}) {
+        SCOPED_TRACE(page);
+        seen.links.clear();
+        const std::string url = pages.url(page);
+        VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", &on_link, 0, 0,
+                                                    "vuro-test", "", 0, 0, "");
+        views.push_back(view);
+        QWidget* widget = vuro_xaml_handle_widget(view);
+        widget->resize(320, 240);
+        widget->show();
+        ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
+        ASSERT_TRUE(wait_until([&] {
+            return evaluate(view,
+                            "(document.querySelector('iframe')?.contentDocument ?? document)"
+                            ".querySelector('a') !== null") == value("true");
+        }));
+        QWidget* engine = widget;
+        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+        const QPoint at(100, 100);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &click);
+        }
+        EXPECT_TRUE(wait_until([&] { return !seen.links.empty(); }));
+        EXPECT_EQ(seen.links, std::vector<std::string>{"smb://files.invalid/share"});
+    }
+    qputenv("PATH", path);
+    EXPECT_FALSE(fs::exists(launched));
+    fs::remove_all(folder);
 }
 
 TEST_F(WebEngineTest, TheEngineFetchesNoIconOfItsOwnForAPage) {
