@@ -198,7 +198,12 @@ void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
     if (view == nullptr || view->context == 0 || !request.isUserInitiated()) return;
     const std::string url = to_utf8(framework_url(request.requestedUrl()));
     if (view->new_window_callback != nullptr) {
-        view->new_window_callback(view->context, url.c_str(), 0);
+        const std::string opener = view->page ? to_utf8(framework_url(view->page->url())) : std::string();
+        if (webview_page_may_open_tab(url, opener)) {
+            view->new_window_callback(view->context, url.c_str(), 0);
+        } else if (!webview_scheme_stays_in_view(url) && view->link_callback != nullptr) {
+            view->link_callback(view->context, url.c_str());  // as a click on it would
+        }
     } else if (!view->site_base.isEmpty() && view->link_callback != nullptr) {
         view->link_callback(view->context, url.c_str());
     }
@@ -598,12 +603,14 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
     retitle_engine_menu(*page(), vuro_xaml_language());
     WebViewCtx* view = find_view(own_handle_);
     QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-    if (view != nullptr && view->new_window_callback != nullptr && request != nullptr && request->linkUrl().isValid()) {
-        const std::string link = to_utf8(framework_url(request->linkUrl()));
+    const std::string link =
+        request != nullptr && request->linkUrl().isValid() ? to_utf8(framework_url(request->linkUrl())) : "";
+    if (view != nullptr && view->new_window_callback != nullptr && !link.empty()) {
         const VuroXamlHandle own = own_handle_;
         QAction* first_action = menu->actions().isEmpty() ? nullptr : menu->actions().first();
         const QString labels[2] = {view->link_label_foreground, view->link_label_background};
-        for (int background = 0; background < 2; ++background) {
+        const bool opens_tab = webview_page_may_open_tab(link, to_utf8(framework_url(page()->url())));
+        for (int background = 0; opens_tab && background < 2; ++background) {
             auto* item = new QAction(labels[background], menu);
             connect(item, &QAction::triggered, menu, [own, link, background] {
                 WebViewCtx* current = find_view(own);

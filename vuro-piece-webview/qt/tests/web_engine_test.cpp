@@ -1140,6 +1140,15 @@ private:
                                          "border:0'></iframe></body></html>");
                 return;
             }
+            // Three links that open in a tab of their own, one above the other.
+            if (request.startsWith("GET /tab-links ")) {
+                answer(socket,
+                       "<html><body style='margin:0'><style>a{display:block;height:80px}</style>"
+                       "<a target=_blank href='data:text/html,<title>Written</title>'>data</a>"
+                       "<a target=_blank href='mailto:ann@example.invalid'>mail</a>"
+                       "<a target=_blank href='/blue'>web</a></body></html>");
+                return;
+            }
             // A blue page that cannot draw before its style sheet comes.
             if (request.startsWith("GET /blue-styled ")) {
                 answer(socket,
@@ -1507,6 +1516,40 @@ TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
         menu->close();
         ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
     }
+    new_windows = nullptr;
+}
+
+// A page's link that opens a tab of its own gets one only for a web address:
+// one to a document written into a data: address is no tab, where the new
+// tab loaded it as the browser's own navigation, past the engine's refusal
+// of a page leading a tab there, and one to a mail address goes out as a
+// click on it would.
+TEST_F(WebEngineTest, APagesLinkToANewTabOpensOneOnlyForAWebAddress) {
+    std::vector<NewWindow> opened;
+    new_windows = &opened;
+    LocalPages pages;
+    const std::string url = pages.url("/tab-links");
+    VuroXamlHandle view =
+        vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", &on_link, 0, 0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    widget->resize(320, 240);
+    widget->show();
+    ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    for (const int y : {40, 120, 200}) {
+        const QPoint at(40, y);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &click);
+        }
+    }
+    ASSERT_TRUE(wait_until([&] { return !opened.empty() && !seen.links.empty(); }));
+    EXPECT_EQ(opened, (std::vector<NewWindow>{{pages.url("/blue"), 0}}));
+    EXPECT_EQ(seen.links, std::vector<std::string>{"mailto:ann@example.invalid"});
     new_windows = nullptr;
 }
 
