@@ -191,16 +191,28 @@ protected:
 
     // A view of `url` (a page of the test's own server) on the shared
     // profile, shown at 320 x 240 when `shown`, as the engine draws only
-    // a shown view.
-    VuroXamlHandle open_at(const std::string& url, bool shown = false) {
+    // a shown view; its links go to `on_link` when given.
+    VuroXamlHandle open_at(const std::string& url, bool shown = false, VuroWebUrlCallback on_link = nullptr) {
         VuroXamlHandle view =
-            vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0, 0, "");
+            vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", on_link, 0, 0, "vuro-test", "", 0, 0, "");
         views.push_back(view);
         if (shown) {
             vuro_xaml_handle_widget(view)->resize(320, 240);
             vuro_xaml_handle_widget(view)->show();
         }
         return view;
+    }
+
+    // A press and release of the left button at `at` in the page, as a
+    // person's click.
+    static void left_click(VuroXamlHandle view, QPoint at) {
+        QWidget* engine = vuro_xaml_handle_widget(view);
+        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &click);
+        }
     }
 
     bool loaded(const std::string& page) {
@@ -1237,26 +1249,14 @@ TEST_F(WebEngineTest, AClickOnALinkToASchemeNotShownGoesToTheApplicationAndNever
         SCOPED_TRACE(page);
         seen.links.clear();
         const std::string url = pages.url(page);
-        VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", &on_link, 0, 0,
-                                                    "vuro-test", "", 0, 0, "");
-        views.push_back(view);
-        QWidget* widget = vuro_xaml_handle_widget(view);
-        widget->resize(320, 240);
-        widget->show();
+        VuroXamlHandle view = open_at(url, true, &on_link);
         ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
         ASSERT_TRUE(wait_until([&] {
             return evaluate(view,
                             "(document.querySelector('iframe')?.contentDocument ?? document)"
                             ".querySelector('a') !== null") == value("true");
         }));
-        QWidget* engine = widget;
-        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
-        const QPoint at(100, 100);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(engine, &click);
-        }
+        left_click(view, QPoint(100, 100));
         EXPECT_TRUE(wait_until([&] { return !seen.links.empty(); }));
         EXPECT_EQ(seen.links, std::vector<std::string>{"smb://files.invalid/share"});
     }
@@ -1529,24 +1529,10 @@ TEST_F(WebEngineTest, APagesLinkToANewTabOpensOneOnlyForAWebAddress) {
     new_windows = &opened;
     LocalPages pages;
     const std::string url = pages.url("/tab-links");
-    VuroXamlHandle view =
-        vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", &on_link, 0, 0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
+    VuroXamlHandle view = open_at(url, true, &on_link);
     vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
-    QWidget* widget = vuro_xaml_handle_widget(view);
-    widget->resize(320, 240);
-    widget->show();
     ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
-    QWidget* engine = widget;
-    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
-    for (const int y : {40, 120, 200}) {
-        const QPoint at(40, y);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(engine, &click);
-        }
-    }
+    for (const int y : {40, 120, 200}) left_click(view, QPoint(40, y));
     ASSERT_TRUE(wait_until([&] { return !opened.empty() && !seen.links.empty(); }));
     EXPECT_EQ(opened, (std::vector<NewWindow>{{pages.url("/blue"), 0}}));
     EXPECT_EQ(seen.links, std::vector<std::string>{"mailto:ann@example.invalid"});
