@@ -13,7 +13,7 @@ bool browser_open_requested_url(const Browser& browser, std::string_view address
     const auto parsed = vuro::url::Url::parse(address);
     if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return false;
     TabSpec spec;
-    spec.url = std::string(address);
+    spec.url = std::string(parsed->href());
     const std::string key = browser_open_tab(browser, std::move(spec), true, std::nullopt);
     // The page takes the keyboard, as one opened from the address field
     // does; left where it was, at start on the window's first control (the

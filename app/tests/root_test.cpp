@@ -20,10 +20,21 @@ TEST_F(RootTest, OtherProgramsOpenOnlyWebAddressesEachInANewSelectedTab) {
         struct Case {
             std::string_view address;
             bool opened;
+            std::string_view url = {};  // the tab's address, when opened
         };
         const Case cases[] = {
-            {"https://a.example/page", true}, {"http://b.example/", true},    {"mailto:someone@c.example", false},
-            {"file:///etc/passwd", false},    {"javascript:alert(1)", false}, {"not an address", false},
+            {"https://a.example/page", true, "https://a.example/page"},
+            {"http://b.example/", true, "http://b.example/"},
+            // Another program's text as the address parses, where the tab
+            // took it as it came and, no address to it, showed nothing.
+            {"  http://c.example/a\n.ht\tml \x01", true, "http://c.example/a.html"},
+            {"https://B\xC3\x9C"
+             "CHER.example",
+             true, "https://xn--bcher-kva.example/"},
+            {"mailto:someone@c.example", false},
+            {"file:///etc/passwd", false},
+            {"javascript:alert(1)", false},
+            {"not an address", false},
         };
         std::size_t tabs = 1;
         for (const Case& c : cases) {
@@ -32,7 +43,7 @@ TEST_F(RootTest, OtherProgramsOpenOnlyWebAddressesEachInANewSelectedTab) {
             sync_views(b);
             ASSERT_EQ(b.tab_keys.get_untracked().size(), tabs) << c.address;
             if (c.opened) {
-                EXPECT_EQ(selected(b).url.get_untracked(), c.address);
+                EXPECT_EQ(selected(b).url.get_untracked(), c.url);
             }
         }
     });

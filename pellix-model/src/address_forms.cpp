@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <unicode/uspoof.h>
+
 #include "pellix/model/address_classify.hpp"
 #include "text_scan.hpp"
 #include "vuro/base/ascii.hpp"
@@ -42,6 +44,55 @@ bool hides_in_display(std::string_view text) {
     return false;
 }
 
+// One checker for the process: ICU lets threads share one that is not changed.
+const USpoofChecker* spoof_checker() {
+    static const USpoofChecker* const checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker* made = uspoof_open(&status);
+        uspoof_setRestrictionLevel(made, USPOOF_MODERATELY_RESTRICTIVE);
+        uspoof_setChecks(made, USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS, &status);
+        if (U_FAILURE(status)) {
+            uspoof_close(made);
+            return static_cast<USpoofChecker*>(nullptr);
+        }
+        return made;
+    }();
+    return checker;
+}
+
+// Whether a label, written in Unicode, may be shown so: it keeps to the
+// scripts one language writes together and cannot pass for a label of
+// ASCII letters, as the Cyrillic "аррӏе" passes for "apple".
+bool shows_as_written(std::string_view label) {
+    const USpoofChecker* checker = spoof_checker();
+    if (checker == nullptr) return false;
+    const auto length = static_cast<int32_t>(label.size());
+    UErrorCode status = U_ZERO_ERROR;
+    if (uspoof_checkUTF8(checker, label.data(), length, nullptr, &status) != 0 || U_FAILURE(status)) return false;
+    std::string skeleton(label.size() * 4 + 16, '\0');
+    status = U_ZERO_ERROR;
+    const int32_t written = uspoof_getSkeletonUTF8(checker, 0, label.data(), length, skeleton.data(),
+                                                   static_cast<int32_t>(skeleton.size()), &status);
+    if (U_FAILURE(status)) return false;
+    skeleton.resize(static_cast<std::size_t>(written));
+    return !std::ranges::all_of(skeleton, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A host's international labels in Unicode where that cannot mislead, and
+// in their encoded form where it could.
+std::string shown_host(std::string_view host) {
+    std::string shown;
+    for (std::size_t start = 0; start <= host.size();) {
+        const std::size_t end = std::min(host.find('.', start), host.size());
+        const std::string_view label = host.substr(start, end - start);
+        std::string written = label.starts_with("xn--") ? vuro::url::domain_to_unicode(label) : std::string(label);
+        shown.append(shows_as_written(written) || written == label ? written : std::string(label));
+        if (end < host.size()) shown.push_back('.');
+        start = end + 1;
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::string addr_display_address(std::string_view text, bool full) {
@@ -54,7 +105,7 @@ std::string addr_display_address(std::string_view text, bool full) {
     }
     std::string host;
     if (auto h = detail::url_host(*url)) {
-        host = url->host_kind() == vuro::url::HostKind::domain ? vuro::url::domain_to_unicode(*h) : std::string(*h);
+        host = url->host_kind() == vuro::url::HostKind::domain ? shown_host(*h) : std::string(*h);
     }
     if (host.starts_with("www.")) host.erase(0, 4);
     if (auto port = url->port_number()) host.append(":").append(std::to_string(*port));

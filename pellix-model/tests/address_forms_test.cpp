@@ -23,6 +23,12 @@ TEST(AddressForms, DisplayAddress) {
         {"https://example.com/?q=1", true, "https://example.com/?q=1"},
         {"https://www.example.com/a?b#c", false, "example.com"},
         {"https://xn--bcher-kva.de/", false, "bücher.de"},
+        {"https://www.xn--wgv71a119e.xn--mnchen-3ya.jp/", false, "日本語.münchen.jp"},
+        {"https://xn--hxargifdar.gr/", false, "ελληνικά.gr"},
+        // Labels that pass for ASCII ones, in one script or two, stay encoded.
+        {"https://xn--80ak6aa92e.com/", false, "xn--80ak6aa92e.com"},
+        {"https://xn--pple-43d.com/", false, "xn--pple-43d.com"},
+        {"https://xn--80aa0cbo65f.xn--bcher-kva.de/", false, "xn--80aa0cbo65f.bücher.de"},
         {"http://example.com:8080/x", false, "example.com:8080"},
         {"https://example.com:443/x", false, "example.com"},
         {"http://[::1]:81/", false, "[::1]:81"},

@@ -62,6 +62,9 @@ TEST(History, VisitRecords) {
     ASSERT_TRUE(visit.has_value());
     EXPECT_EQ(*visit, (pellix::HistoryVisit{"https://a.com/x", "Title", true}));
     EXPECT_EQ(pellix::addr_history_visit("https://a.com/", "   ", false, false)->title, std::nullopt);
+    EXPECT_EQ(pellix::addr_history_visit("http://ann:secret@a.com:8080/x#f", "t", true, false)->url,
+              "http://a.com:8080/x");
+    EXPECT_EQ(pellix::addr_history_visit("https://ann@a.com/", "t", true, false)->url, "https://a.com/");
     EXPECT_EQ(pellix::addr_history_visit("about:blank", "t", false, false), std::nullopt);
     EXPECT_EQ(pellix::addr_history_visit("data:text/html,x", "t", false, false), std::nullopt);
     EXPECT_EQ(pellix::addr_history_visit("https://a.com/", "t", false, true), std::nullopt);

@@ -33,6 +33,7 @@
 #include "engine_menu_texts.hpp"
 #include "host_state.hpp"
 #include "url_schemes.hpp"
+#include "vuro/webview/browsing.hpp"
 #include "vuro/webview/net_errors.hpp"
 #include "vuro/webview/resource_host.hpp"
 #include "vuro/xaml/controls.h"
@@ -197,7 +198,12 @@ void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
     if (view == nullptr || view->context == 0 || !request.isUserInitiated()) return;
     const std::string url = to_utf8(framework_url(request.requestedUrl()));
     if (view->new_window_callback != nullptr) {
-        view->new_window_callback(view->context, url.c_str(), 0);
+        const std::string opener = view->page ? to_utf8(framework_url(view->page->url())) : std::string();
+        if (webview_page_may_open_tab(url, opener)) {
+            view->new_window_callback(view->context, url.c_str(), 0);
+        } else if (!webview_scheme_stays_in_view(url) && view->link_callback != nullptr) {
+            view->link_callback(view->context, url.c_str());  // as a click on it would
+        }
     } else if (!view->site_base.isEmpty() && view->link_callback != nullptr) {
         view->link_callback(view->context, url.c_str());
     }
@@ -296,8 +302,16 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
 
 bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     WebViewCtx* view = find_view(own_handle_);
-    if (view == nullptr || !is_main_frame) return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     const QString address = framework_url(url);
+    // A scheme the view does not show comes here from a person's click the
+    // engine let through, which it would hand to the desktop itself, any
+    // scheme at all: the application decides what leaves the browser.
+    if (const std::string text = to_utf8(address); !webview_scheme_stays_in_view(text)) {
+        if (view != nullptr && view->link_callback != nullptr && view->context != 0)
+            view->link_callback(view->context, text.c_str());
+        return false;
+    }
+    if (view == nullptr || !is_main_frame) return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     if (!view->site_base.isEmpty() && !address.startsWith(view->site_base) && address != "about:blank") {
         if (view->link_callback != nullptr && view->context != 0)
             view->link_callback(view->context, to_utf8(address).c_str());
@@ -589,12 +603,14 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
     retitle_engine_menu(*page(), vuro_xaml_language());
     WebViewCtx* view = find_view(own_handle_);
     QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-    if (view != nullptr && view->new_window_callback != nullptr && request != nullptr && request->linkUrl().isValid()) {
-        const std::string link = to_utf8(framework_url(request->linkUrl()));
+    const std::string link =
+        request != nullptr && request->linkUrl().isValid() ? to_utf8(framework_url(request->linkUrl())) : "";
+    if (view != nullptr && view->new_window_callback != nullptr && !link.empty()) {
         const VuroXamlHandle own = own_handle_;
         QAction* first_action = menu->actions().isEmpty() ? nullptr : menu->actions().first();
         const QString labels[2] = {view->link_label_foreground, view->link_label_background};
-        for (int background = 0; background < 2; ++background) {
+        const bool opens_tab = webview_page_may_open_tab(link, to_utf8(framework_url(page()->url())));
+        for (int background = 0; opens_tab && background < 2; ++background) {
             auto* item = new QAction(labels[background], menu);
             connect(item, &QAction::triggered, menu, [own, link, background] {
                 WebViewCtx* current = find_view(own);

@@ -14,6 +14,7 @@
 #include "vuro/base/poison_mutex.hpp"
 #include "vuro/core/link_open.hpp"
 #include "vuro/url/file_path.hpp"
+#include "vuro/url/url.hpp"
 
 namespace vuro::webview {
 
@@ -81,6 +82,17 @@ bool webview_scheme_stays_in_view(std::string_view address) {
     if (colon == std::string_view::npos || colon == 0) return true;
     const std::string scheme = ascii_lower(address.substr(0, colon));
     return std::ranges::find(kInViewSchemes, scheme) != kInViewSchemes.end();
+}
+
+bool webview_page_may_open_tab(std::string_view address, std::string_view opener) {
+    if (address.empty()) return true;  // the engine's blank page
+    const std::optional<url::Url> target = url::Url::parse(address);
+    if (!target) return false;
+    const std::string_view scheme = target->scheme();
+    if (scheme == "http" || scheme == "https" || scheme == "blob") return true;
+    if (scheme == "about") return target->pathname() == "blank";
+    const std::optional<url::Url> from = url::Url::parse(opener);
+    return scheme == "file" && from && from->scheme() == "file";
 }
 
 }  // namespace vuro::webview

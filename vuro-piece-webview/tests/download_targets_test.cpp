@@ -318,5 +318,30 @@ TEST(Browsing, SchemesThatStayInTheView) {
     for (const Case& c : cases) EXPECT_EQ(webview_scheme_stays_in_view(c.address), c.stays) << c.address;
 }
 
+TEST(Browsing, APageOpensATabOnlyForTheWebABlobABlankPageOrAFileFromAFile) {
+    struct Case {
+        const char* address;
+        const char* opener;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://a.example/x", "http://b.example/", true},
+        {"", "https://b.example/", true},
+        {"about:blank", "https://b.example/", true},
+        {"blob:https://b.example/0f6e", "https://b.example/", true},
+        {"data:text/html,<script>alert(1)</script>", "https://b.example/", false},
+        {"DATA:text/html,x", "https://b.example/", false},
+        {"javascript:alert(1)", "https://b.example/", false},
+        {"view-source:https://b.example/", "https://b.example/", false},
+        {"chrome://gpu", "https://b.example/", false},
+        {"about:version", "https://b.example/", false},
+        {"file:///etc/passwd", "https://b.example/", false},
+        {"file:///home/a/b.html", "file:///home/a/index.html", true},
+        {"mailto:a@b.example", "https://b.example/", false},
+        {"not an address", "https://b.example/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(webview_page_may_open_tab(c.address, c.opener), c.opens) << c.address;
+}
+
 }  // namespace
 }  // namespace download_targets_test

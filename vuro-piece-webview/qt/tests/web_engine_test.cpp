@@ -81,6 +81,7 @@ struct Reports {
         bool main_frame;
     };
     std::vector<Message> messages;
+    std::vector<std::string> links;
     std::function<void(const std::string&)> on_prompt;
     std::function<void(const Message&)> on_message;
 };
@@ -88,6 +89,7 @@ Reports* reports = nullptr;
 
 void on_url(VuroCtx, const char* url) { reports->urls.emplace_back(url); }
 void on_kept_page(VuroCtx, const char* url) { reports->kept_pages.emplace_back(url); }
+void on_link(VuroCtx, const char* url) { reports->links.emplace_back(url); }
 void on_eval(VuroCtx, uint64_t id, const char* reply) { reports->replies[id] = reply; }
 void on_state(VuroCtx, const char* state) { reports->states.emplace_back(state); }
 void on_prompt(VuroCtx, const char* document) {
@@ -189,16 +191,28 @@ protected:
 
     // A view of `url` (a page of the test's own server) on the shared
     // profile, shown at 320 x 240 when `shown`, as the engine draws only
-    // a shown view.
-    VuroXamlHandle open_at(const std::string& url, bool shown = false) {
+    // a shown view; its links go to `on_link` when given.
+    VuroXamlHandle open_at(const std::string& url, bool shown = false, VuroWebUrlCallback on_link = nullptr) {
         VuroXamlHandle view =
-            vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0, 0, "");
+            vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", on_link, 0, 0, "vuro-test", "", 0, 0, "");
         views.push_back(view);
         if (shown) {
             vuro_xaml_handle_widget(view)->resize(320, 240);
             vuro_xaml_handle_widget(view)->show();
         }
         return view;
+    }
+
+    // A press and release of the left button at `at` in the page, as a
+    // person's click.
+    static void left_click(VuroXamlHandle view, QPoint at) {
+        QWidget* engine = vuro_xaml_handle_widget(view);
+        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &click);
+        }
     }
 
     bool loaded(const std::string& page) {
@@ -1126,6 +1140,27 @@ private:
                 answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
                 return;
             }
+            // A link to a scheme no browser shows, over the whole page or
+            // over the whole of a frame that covers it.
+            if (request.startsWith("GET /outside-link ") || request.startsWith("GET /outside-frame ")) {
+                const QByteArray link =
+                    "<a href='smb://files.invalid/share' style='position:absolute;inset:0;display:block'>share</a>";
+                answer(socket, request.startsWith("GET /outside-link ")
+                                   ? "<html><body style='margin:0'>" + link + "</body></html>"
+                                   : "<html><body style='margin:0'><iframe srcdoc=\"<body style='margin:0'>" + link +
+                                         "</body>\" style='position:absolute;inset:0;width:100%;height:100%;"
+                                         "border:0'></iframe></body></html>");
+                return;
+            }
+            // Three links that open in a tab of their own, one above the other.
+            if (request.startsWith("GET /tab-links ")) {
+                answer(socket,
+                       "<html><body style='margin:0'><style>a{display:block;height:80px}</style>"
+                       "<a target=_blank href='data:text/html,<title>Written</title>'>data</a>"
+                       "<a target=_blank href='mailto:ann@example.invalid'>mail</a>"
+                       "<a target=_blank href='/blue'>web</a></body></html>");
+                return;
+            }
             // A blue page that cannot draw before its style sheet comes.
             if (request.startsWith("GET /blue-styled ")) {
                 answer(socket,
@@ -1193,6 +1228,41 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 3; }));
     EXPECT_EQ(load_errors(seen).back().url, refused);
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
+
+// A person's click on a link to a scheme the view does not show reaches the
+// application, which alone decides whether it leaves the browser; the
+// engine hands such a link to the desktop's launcher itself, for any
+// scheme, and asks nobody.
+TEST_F(WebEngineTest, AClickOnALinkToASchemeNotShownGoesToTheApplicationAndNeverToTheDesktop) {
+    const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-launcher-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path launched = folder / "launched";
+    for (const char* name : {"xdg-open", "xdg-email"}) {
+        std::ofstream(folder / name) << "#!/bin/sh\necho \"$@\" >> '" << launched.string() << "'\n";
+        fs::permissions(folder / name, fs::perms::owner_all);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(folder.string()) + ":" + path);
+    LocalPages pages;
+    for (const char* page : {"/outside-link", "/outside-frame"}) {
+        SCOPED_TRACE(page);
+        seen.links.clear();
+        const std::string url = pages.url(page);
+        VuroXamlHandle view = open_at(url, true, &on_link);
+        ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
+        ASSERT_TRUE(wait_until([&] {
+            return evaluate(view,
+                            "(document.querySelector('iframe')?.contentDocument ?? document)"
+                            ".querySelector('a') !== null") == value("true");
+        }));
+        left_click(view, QPoint(100, 100));
+        EXPECT_TRUE(wait_until([&] { return !seen.links.empty(); }));
+        EXPECT_EQ(seen.links, std::vector<std::string>{"smb://files.invalid/share"});
+    }
+    qputenv("PATH", path);
+    EXPECT_FALSE(fs::exists(launched));
+    fs::remove_all(folder);
 }
 
 TEST_F(WebEngineTest, TheEngineFetchesNoIconOfItsOwnForAPage) {
@@ -1446,6 +1516,26 @@ TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
         menu->close();
         ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
     }
+    new_windows = nullptr;
+}
+
+// A page's link that opens a tab of its own gets one only for a web address:
+// one to a document written into a data: address is no tab, where the new
+// tab loaded it as the browser's own navigation, past the engine's refusal
+// of a page leading a tab there, and one to a mail address goes out as a
+// click on it would.
+TEST_F(WebEngineTest, APagesLinkToANewTabOpensOneOnlyForAWebAddress) {
+    std::vector<NewWindow> opened;
+    new_windows = &opened;
+    LocalPages pages;
+    const std::string url = pages.url("/tab-links");
+    VuroXamlHandle view = open_at(url, true, &on_link);
+    vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
+    ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
+    for (const int y : {40, 120, 200}) left_click(view, QPoint(40, y));
+    ASSERT_TRUE(wait_until([&] { return !opened.empty() && !seen.links.empty(); }));
+    EXPECT_EQ(opened, (std::vector<NewWindow>{{pages.url("/blue"), 0}}));
+    EXPECT_EQ(seen.links, std::vector<std::string>{"mailto:ann@example.invalid"});
     new_windows = nullptr;
 }
 

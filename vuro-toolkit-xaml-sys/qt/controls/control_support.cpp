@@ -63,6 +63,8 @@ private:
 
 void keep_text_inset(QLineEdit& line, int start, int end, int outside) { new TextInset(line, start, end, outside); }
 
+void allow_long_text(QLineEdit& line) { line.setMaxLength(2 * 1024 * 1024); }
+
 int combo_field_start(const QComboBox& combo) {
     QStyleOptionComboBox option;
     option.initFrom(&combo);

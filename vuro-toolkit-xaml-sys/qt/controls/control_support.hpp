@@ -60,6 +60,11 @@ inline constexpr int drop_down_start_inset = 13;
 // icon, a clear button) stays outside the text as before.
 void keep_text_inset(QLineEdit& line, int start, int end, int outside = 0);
 
+// Lifts Qt's limit of 32767 characters, which cut a longer text given or
+// pasted without a word (a long address loaded cut), to the longest address
+// the web engine loads. A piece's own limit is its handler's to keep.
+void allow_long_text(QLineEdit& line);
+
 // How far the combo box's style puts the field of its text (an edit line,
 // or where it draws its label) from its start side.
 int combo_field_start(const QComboBox& combo);

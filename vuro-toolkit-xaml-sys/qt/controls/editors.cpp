@@ -108,6 +108,7 @@ class SearchField final : public QLineEdit {
 public:
     SearchField(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback) {
         setPlaceholderText(placeholder);
+        allow_long_text(*this);
         if (!text.isEmpty()) setText(text);
         if (find_) find_action_ = addAction(find_icon(), QLineEdit::TrailingPosition);
         keep_text_inset(*this, text_box_inset, text_box_inset);

@@ -89,6 +89,7 @@ FieldBinding new_binding(VuroCtx ctx, VuroXamlTextCallback callback) {
 FieldWidget::FieldWidget(bool secure, const QString& text, const QString& placeholder, FieldBinding binding)
     : binding_(std::move(binding)) {
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+    allow_long_text(*this);
     setText(text);
     set_placeholder(placeholder);
     keep_text_inset(*this, text_box_inset, text_box_inset);

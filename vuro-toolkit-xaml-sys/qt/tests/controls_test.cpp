@@ -532,6 +532,25 @@ TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
     EXPECT_TRUE(g_reports.empty());
 }
 
+// A text or search field holds a text past Qt's default limit of 32767
+// characters, given or pasted, where Qt cut it there without a word and a
+// long address pasted into the address field loaded cut.
+TEST_F(ControlsTest, TextAndSearchFieldsHoldTextsPastQtsDefaultLimit) {
+    const std::string address = "https://a.example/?" + std::string(100000, 'q');
+    const QString pasted = QString::fromStdString(address + "&more");
+    for (VuroXamlHandle field : {keep(vuro_xaml_text_field_new(address.c_str(), "", 3, &on_text)),
+                                 keep(vuro_search_xaml_new("", address.c_str(), 3, &on_text))}) {
+        auto* edit = as<QLineEdit>(field);
+        EXPECT_EQ(edit->text().size(), address.size());
+        edit->selectAll();
+        edit->insert(pasted);
+        EXPECT_EQ(edit->text().size(), pasted.size());
+        ASSERT_FALSE(g_reports.empty());
+        EXPECT_TRUE(g_reports.back() == "3 text " + pasted.toStdString());
+        g_reports.clear();
+    }
+}
+
 // A field the user leaves, or one given a text while the user is elsewhere,
 // shows its text from the start, where a long address rested scrolled to
 // its end and hid its site. Another window taking the keyboard leaves the

@@ -22,6 +22,14 @@ bool webview_certificate_allowed(std::string_view url);
 // link whose scheme does not stay is a candidate for opening outside.
 bool webview_scheme_stays_in_view(std::string_view address);
 
+// Whether a page at `opener` may have `address` opened in a tab of its
+// own, by its script, a click or its link's menu: a web address, a blob or
+// a blank page; a file only from a file. The engine keeps a page from
+// leading its own tab to the rest (a document written into a data: address,
+// a script address, the engine's internal pages), and a new tab loads what
+// it is given as the browser's own navigation, which nothing would check.
+bool webview_page_may_open_tab(std::string_view address, std::string_view opener);
+
 // Opens a finished download with the system's handler. An executable file is
 // never run: its folder is opened instead. False for a path that is not
 // absolute or cannot be written as a file URL.
