@@ -86,7 +86,7 @@ std::string shown_host(std::string_view host) {
         const std::size_t end = std::min(host.find('.', start), host.size());
         const std::string_view label = host.substr(start, end - start);
         std::string written = label.starts_with("xn--") ? vuro::url::domain_to_unicode(label) : std::string(label);
-        shown.append(shows_as_written(written) || written == label ? written : std::string(label));
+        shown.append(written == label || shows_as_written(written) ? written : std::string(label));
         if (end < host.size()) shown.push_back('.');
         start = end + 1;
     }
