@@ -203,14 +203,13 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.stop = tab.stop_trigger;
     piece.handle = tab.web_view;
 
-    // A page's dialog holds the whole window, over whatever it shows: one
-    // asked from a tab behind, or left open as the user opens another tab,
-    // the start page, the tab overview or the library by keys, stood over
-    // what did not ask it, in the name of a site that is not shown. Such a
-    // dialog is answered as dismissed, as the page would be by a user who
-    // closed it.
-    // So is one up as a command gives the keyboard to the window's own
-    // field, which the dialog would otherwise keep from it.
+    // A page's dialog holds the whole window, over whatever it shows. It is
+    // answered as dismissed, as by a user who closed it, when it would stand
+    // over what did not ask it, in the name of a site not shown (asked from
+    // a tab behind, or left up as the user opens another tab, the start
+    // page, the tab overview or the library); when a command gives the
+    // keyboard to the window's own field, which the dialog would keep from
+    // it; and when the user loads the page anew, which would wait on it.
     auto dialog_page = std::make_shared<vuro::NodeId>();
     const auto end_dialog = [dialog_page] {
         if (!dialog_page->is_null()) wv::webview_prompt_dialogs_end_for_node(*dialog_page);
@@ -221,8 +220,6 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
                            });
     vuro::effect_watch_new([closed = browser.covers_closed] { return closed.get(); },
                            [end_dialog](std::uint64_t) { end_dialog(); });
-    // So is one up as the user loads the page anew, which would otherwise
-    // wait on the answer behind it.
     vuro::effect_watch_new(
         [tab] {
             for (const vuro::Trigger& load :
