@@ -411,6 +411,24 @@ TEST_F(Presenting, ADialogHoldsOnlyTheWindowItStandsOver) {
     vuro_xaml_window_destroy(settings);
 }
 
+// The framework hands the keyboard back to the main window as Settings
+// closes: with a page's alert over it, the alert takes it, where the window
+// it holds did and dropped every key.
+TEST_F(Presenting, AWindowHeldByADialogActivatesTheDialog) {
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    vuro_xaml_present_dialog(32, "", "Sure?", "Yes\x1FNo", "", main);
+    QDialog* dialog = shown(32);
+    ASSERT_NE(dialog, nullptr);
+    QWidget* settings_window = settings->window.data();
+    QApplication::setActiveWindow(settings_window);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    vuro_xaml_window_activate(main);
+    EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
+    vuro_xaml_dismiss(32);
+    vuro_xaml_window_destroy(settings);
+}
+
 TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
     VuroXamlWindow* main = open_window();
     vuro_xaml_present_prompt(7, "Rename", "New name:", "Name", "draft", "", "Keep it", main);
