@@ -126,15 +126,27 @@ TEST_F(ListTest, ReleasedCellsStashTheirElementIdsUnlessHidden) {
     EXPECT_EQ(tree_element_id_of(cell_of(101).pack()), std::nullopt) << "a hidden cell keeps its ids stashed";
 }
 
+// The native list keeps its cell's view when the row there turns into a
+// header: the old row's label leaves that view, where it stayed drawn under
+// the header.
 TEST_F(ListTest, AHeaderFlagChangeReplacesTheCell) {
     auto rows = std::make_shared<Rows>(Rows{{"a", "b"}});
     const NodeId list = install(spec_for(rows));
-    callbacks(list).bind_cell(0, 100, fake->make_handle());
+    const VuroXamlHandle cell_view = fake->make_handle();
+    callbacks(list).bind_cell(0, 100, cell_view);
     const std::size_t nodes = host->node_count();
-    const auto acquired =
-        with_tree([&](TreeHost& tree) { return tree.list_acquire_cell(list, 100, fake->make_handle(), 1); });
+    const NodeId cell = std::get<CellAcquisition::Reused>(with_tree([&](TreeHost& tree) {
+                                                              return tree.list_acquire_cell(list, 100, nullptr, 0);
+                                                          }).value)
+                            .cell;
+    const std::string label_view =
+        FakeBackend::handle_name(host->node(host->node(cell)->children.at(0))->native_handle);
+    fake->clear_calls();
+    const auto acquired = with_tree([&](TreeHost& tree) { return tree.list_acquire_cell(list, 100, cell_view, 1); });
     ASSERT_TRUE(std::holds_alternative<CellAcquisition::Created>(acquired.value));
     EXPECT_EQ(host->node_count(), nodes - 1) << "the old cell and its label went, the new cell came";
+    EXPECT_THAT(fake->calls_of("tk_detach_child"),
+                ElementsAre("tk_detach_child(" + FakeBackend::handle_name(cell_view) + ", " + label_view + ")"));
 }
 
 TEST_F(ListTest, RowHeightChangesAreReportedAboveAQuarterPixel) {

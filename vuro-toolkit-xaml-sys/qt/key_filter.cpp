@@ -455,6 +455,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         note_press(*event);
+        if (event->type() == QEvent::FocusIn) mark_if_moved_by_keys(watched, static_cast<const QFocusEvent&>(*event));
         // A menu bar behind a cover that holds the keyboard opens by no key:
         // its access keys come as shortcuts, and Alt alone reaches the bar
         // as a ShortcutOverride on its way up to the window.
@@ -540,6 +541,18 @@ protected:
     }
 
 private:
+    // The keyboard that lands somewhere after a key, as Enter in the address
+    // field lands it on a failed load's Try Again, went there by that key:
+    // its control shows where it is, as after Tab. A window that comes to
+    // the front restores its focus by no key of the program's, and a click
+    // gives its focus before this filter hears of the press.
+    static void mark_if_moved_by_keys(QObject* watched, const QFocusEvent& focus) {
+        const Qt::FocusReason reason = focus.reason();
+        if (!press_was_a_key() || reason == Qt::ActiveWindowFocusReason || reason == Qt::MouseFocusReason) return;
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() != nullptr)
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+
     // The menus around the focus first, as the platform's accelerators search the focus path first.
     static bool dispatch_accelerator(QWidget* widget, std::int32_t virtual_key, std::int32_t mask) {
         return dispatch_menu_shortcut(widget, virtual_key, mask) || accelerators().dispatch(virtual_key, mask);

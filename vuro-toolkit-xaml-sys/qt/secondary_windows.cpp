@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "accessibility.hpp"
 #include "canvas_widget.hpp"
@@ -52,6 +53,17 @@ protected:
     }
 
     void on_resized() override { report_size(); }
+
+    // An owned window goes with the main window, yet a dialog over either
+    // must hold its own window alone: Qt takes a dialog to block every
+    // window that shares a transient parent with it, and Settings opened
+    // under a page's alert took no input until the alert was answered. No
+    // window manager hears of this parent (a normal window carries no
+    // WM_TRANSIENT_FOR), and a change of flags sets it again before a show.
+    void showEvent(QShowEvent* event) override {
+        if (QWindow* handle = windowHandle()) handle->setTransientParent(nullptr);
+        TopLevelWidget::showEvent(event);
+    }
 
 private:
     SecondaryWindow* record_;

@@ -140,6 +140,13 @@ CellAcquisition NativeCollections::list_acquire_cell(NodeId list, std::uint64_t 
         if (const auto entry = cells.find(row_key); entry != cells.end() && entry->second.is_header != header) {
             const ListCellEntry gone = std::move(entry->second);
             cells.erase(entry);
+            // The list keeps the cell's view for what comes in: the old
+            // content's views come out of it, or they stay drawn under the
+            // new, as a search's row under the date heading that replaced it.
+            if (const TreeNode* record = table_.live(gone.cell)) {
+                const std::vector<NodeId> content = record->children;
+                for (NodeId child : content) table_.detach_native_views(child, gone.cell);
+            }
             remove_cell(gone.cell, gone.owner);
         }
         if (const auto entry = cells.find(row_key); entry != cells.end()) {

@@ -201,6 +201,27 @@ TEST_F(EditKeys, TabMarksTheWindowForFocusFrames) {
     EXPECT_TRUE(window.top->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
+// Where the program moves the keyboard after a key, as a failed load's Try
+// Again takes it after Enter in the address field, it shows as after Tab;
+// after a click, or as the window comes to the front, it does not.
+TEST_F(EditKeys, TheKeyboardMovedAfterAKeyMarksTheWindowForFocusFrames) {
+    Window window;
+    open_edit_window(window);
+    focus(window.field);
+    const auto marked_after = [&](auto press, Qt::FocusReason reason) {
+        window.top->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        press();
+        window.field->setFocus(reason);
+        window.button->setFocus(reason);
+        return window.top->testAttribute(Qt::WA_KeyboardFocusChange);
+    };
+    const auto enter = [&] { key(window, Qt::Key_Return, Qt::NoModifier); };
+    const auto click = [&] { QTest::mouseClick(window.field, Qt::LeftButton); };
+    EXPECT_TRUE(marked_after(enter, Qt::OtherFocusReason));
+    EXPECT_FALSE(marked_after(click, Qt::OtherFocusReason));
+    EXPECT_FALSE(marked_after(enter, Qt::ActiveWindowFocusReason));
+}
+
 // The View and Tabs menus' keys: Zoom In on Ctrl and "=" or "+", Zoom Out on
 // Ctrl and "-", the next tab on Ctrl, Shift and "]".
 constexpr const char* view_menu =

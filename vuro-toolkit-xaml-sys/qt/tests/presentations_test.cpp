@@ -367,6 +367,68 @@ TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {
     vuro_xaml_window_destroy(settings);
 }
 
+// Whether Qt holds a window's input for a dialog, as it tells the window.
+class BlockWatch final : public QObject {
+public:
+    explicit BlockWatch(QWidget* window) { window->installEventFilter(this); }
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) blocked = true;
+        if (event->type() == QEvent::WindowUnblocked) blocked = false;
+        return false;
+    }
+};
+
+// A dialog holds the one window it stands over: a page's alert over the
+// browser window left Settings, owned by that window, taking no input, and
+// a question over Settings held the browser window too.
+TEST_F(Presenting, ADialogHoldsOnlyTheWindowItStandsOver) {
+    VuroXamlWindow* main = open_window();
+    QWidget* main_window = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    BlockWatch main_watch(main_window);
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    QWidget* settings_window = settings->window.data();
+    BlockWatch settings_watch(settings_window);
+    auto present_over = [main](QWidget* window, std::uint64_t request) {
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(xaml_test::pump_until([window] { return QApplication::activeWindow() == window; }));
+        vuro_xaml_present_dialog(request, "", "Sure?", "Yes\x1FNo", "", main);
+        ASSERT_EQ(shown(request)->parentWidget(), window);
+        xaml_test::pump_pending();
+    };
+    present_over(main_window, 30);
+    EXPECT_TRUE(main_watch.blocked);
+    EXPECT_FALSE(settings_watch.blocked);
+    vuro_xaml_dismiss(30);
+    EXPECT_FALSE(main_watch.blocked);
+
+    present_over(settings_window, 31);
+    EXPECT_TRUE(settings_watch.blocked);
+    EXPECT_FALSE(main_watch.blocked);
+    vuro_xaml_dismiss(31);
+    vuro_xaml_window_destroy(settings);
+}
+
+// The framework hands the keyboard back to the main window as Settings
+// closes: with a page's alert over it, the alert takes it, where the window
+// it holds did and dropped every key.
+TEST_F(Presenting, AWindowHeldByADialogActivatesTheDialog) {
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    vuro_xaml_present_dialog(32, "", "Sure?", "Yes\x1FNo", "", main);
+    QDialog* dialog = shown(32);
+    ASSERT_NE(dialog, nullptr);
+    QWidget* settings_window = settings->window.data();
+    QApplication::setActiveWindow(settings_window);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    vuro_xaml_window_activate(main);
+    EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
+    vuro_xaml_dismiss(32);
+    vuro_xaml_window_destroy(settings);
+}
+
 TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
     VuroXamlWindow* main = open_window();
     vuro_xaml_present_prompt(7, "Rename", "New name:", "Name", "draft", "", "Keep it", main);
