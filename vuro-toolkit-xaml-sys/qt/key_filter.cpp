@@ -456,6 +456,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         note_press(*event);
         if (event->type() == QEvent::FocusIn) mark_if_moved_by_keys(watched, static_cast<const QFocusEvent&>(*event));
+        if (event->type() == QEvent::MouseButtonPress) unmark_for_the_pointer(watched);
         // A menu bar behind a cover that holds the keyboard opens by no key:
         // its access keys come as shortcuts, and Alt alone reaches the bar
         // as a ShortcutOverride on its way up to the window.
@@ -551,6 +552,13 @@ private:
         if (!press_was_a_key() || reason == Qt::ActiveWindowFocusReason || reason == Qt::MouseFocusReason) return;
         if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() != nullptr)
             widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+
+    // The pointer is in use now: a control it gives the keyboard shows no
+    // ring, as after a click, until a key moves the keyboard again.
+    static void unmark_for_the_pointer(QObject* watched) {
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() != nullptr)
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
     }
 
     // The menus around the focus first, as the platform's accelerators search the focus path first.

@@ -220,6 +220,11 @@ TEST_F(EditKeys, TheKeyboardMovedAfterAKeyMarksTheWindowForFocusFrames) {
     EXPECT_TRUE(marked_after(enter, Qt::OtherFocusReason));
     EXPECT_FALSE(marked_after(click, Qt::OtherFocusReason));
     EXPECT_FALSE(marked_after(enter, Qt::ActiveWindowFocusReason));
+
+    // A click after the keys clears the mark: the button it focuses shows no ring.
+    window.top->setAttribute(Qt::WA_KeyboardFocusChange);
+    QTest::mouseClick(window.button, Qt::LeftButton);
+    EXPECT_FALSE(window.top->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 // The View and Tabs menus' keys: Zoom In on Ctrl and "=" or "+", Zoom Out on
