@@ -77,6 +77,11 @@ void load(FileStore& s, const std::filesystem::path& path) {
     s.damaged = true;
 }
 
+bool write_locked(FileStore& s, bool report);
+
+// A process that ends through exit() rather than the program's own end.
+void write_at_exit() { (void)prefs_file_write_kept(); }
+
 // Writes the entries when they are newer than the file. `report` names every
 // changed key in a warning on failure, for writers that were already told
 // their change was stored.
@@ -90,6 +95,8 @@ bool write_locked(FileStore& s, bool report) {
         s.unwritten.clear();
         return true;
     }
+    static std::once_flag exit_write;
+    std::call_once(exit_write, [] { std::atexit(write_at_exit); });
     if (report) {
         for (const auto& key : s.unwritten) prefs_after_write(key, false);
     }
@@ -181,6 +188,12 @@ bool prefs_file_set_now(std::string_view key, std::string_view value) {
     if (open_locked(s) == nullptr || !s.writable) return false;
     s.entries.insert_or_assign(std::string(key), std::string(value));
     s.dirty = true;
+    return write_locked(s, false);
+}
+
+bool prefs_file_write_kept() {
+    FileStore& s = store();
+    std::lock_guard guard(s.lock);
     return write_locked(s, false);
 }
 

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,22 @@ TEST_F(PrefsFileTest, FailedWritesAreReported) {
     LogCapture log;
     reactive_batch([] { EXPECT_TRUE(prefs_file_set("deferred", "v")); });
     EXPECT_TRUE(log.contains("refused to write `deferred`"));
+    reload();  // nothing is left due for the end of the process to write
+}
+
+// A folder that takes no files, as a full disk takes none, until the
+// user makes room; no change comes after.
+TEST_F(PrefsFileTest, ChangesAFailedWriteKeptAreWrittenAsTheProcessEnds) {
+    dir.write("blocker", "a file, not a folder");
+    const std::filesystem::path blocker = dir.path() / "blocker";
+    env.set("VURO_PREFS_DIR", (blocker / "prefs").string());
+    const auto run = [&] {
+        if (prefs_file_set("kept", "v")) std::_Exit(2);
+        std::filesystem::remove(blocker);
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file(blocker / "prefs" / "test.prefs.store").value_or("none"), "kept=v\n");
 }
 
 TEST_F(PrefsFileTest, Location) {
