@@ -31,7 +31,7 @@ struct FileStore {
     // would destroy what the user may still want back.
     bool writable = true;
     // True while the file in place holds lines that were passed over: its
-    // bytes are moved aside before the first write replaces it.
+    // bytes are kept aside before the first write replaces it.
     bool damaged = false;
     bool dirty = false;
     detail::PrefsEntries entries;
@@ -88,7 +88,10 @@ void write_at_exit() { (void)prefs_file_write_kept(); }
 bool write_locked(FileStore& s, bool report) {
     if (!s.dirty || !s.path) return true;
     // The passed-over lines stay with the user, never silently overwritten.
-    if (s.damaged && move_aside(*s.path)) s.damaged = false;
+    // The file stays in place until a write replaces it, so one that fails
+    // (a full disk) leaves it to be read at the next start; a file system
+    // without links has it moved aside.
+    if (s.damaged && (keep_aside(*s.path) || move_aside(*s.path))) s.damaged = false;
     (void)create_private_dirs(s.path->parent_path());  // a failure shows in the write
     if (!s.damaged && write_file_atomic(*s.path, detail::prefs_file_format(s.entries))) {
         s.dirty = false;

@@ -6,7 +6,7 @@
 // thread are written once, at the end of that round; other changes are
 // written before the call returns. A file that exists but cannot be read is
 // never replaced; lines that are not UTF-8 are passed over (and logged), and
-// the file holding them is moved aside before the next write replaces it.
+// the file holding them is kept aside before the next write replaces it.
 // Changes a failed write kept are written with the next change, or at the
 // end of the process (`prefs_file_write_kept`, and at exit()).
 // Every operation is safe from any thread.
