@@ -56,6 +56,7 @@ public:
     db::DbStatus begin() override { return inner_->begin(); }
     db::DbStatus commit() override { return inner_->commit(); }
     db::DbStatus rollback() override { return inner_->rollback(); }
+    bool in_transaction() const override { return inner_->in_transaction(); }
     db::DbStatus execute_batch(std::string_view sql) override { return inner_->execute_batch(sql); }
     db::DbStatus query_uncached(std::string_view sql, std::span<const vuro::SqlValue> params,
                                 db::NamedRowCallback on_row) override {

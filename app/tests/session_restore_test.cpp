@@ -9,6 +9,8 @@
 #include "browser/window_effects.hpp"
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "vuro/app/app_run.hpp"
+#include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/prefs/file.hpp"
@@ -200,6 +202,29 @@ TEST_F(SessionTest, QuittingWritesWhatTheTimerStillHolds) {
         ASSERT_TRUE(saved());
         EXPECT_EQ(saved()->tabs.at(0).url, "https://last-moment.example/");
     });
+}
+
+// The preference file's folder is taken by a file, as a full disk takes no
+// file, while the user quits; the disk has room again by the program's end.
+TEST_F(SessionTest, TabsAFailedWriteKeptAreWrittenAsTheProgramEnds) {
+    dir.write("blocker", "a file, not a folder");
+    const std::filesystem::path blocker = dir.path() / "blocker";
+    const auto run = [&] {
+        on_browser_thread([&] {
+            Browser b = browser_startup_restore();
+            sync_views(b);
+            env.set("VURO_PREFS_DIR", (blocker / "prefs").string());
+            browser_tab_navigate(selected(b), "https://kept.example/");
+            vuro::app_lifecycle_dispatch(vuro::LifecyclePhase::WillTerminate);
+        });
+        if (vuro::read_file(blocker / "prefs" / "test.prefs.store")) std::_Exit(2);
+        std::filesystem::remove(blocker);
+        vuro::app_end_process(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    const auto text = vuro::read_file(blocker / "prefs" / "test.prefs.store");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains("kept.example")) << *text;
 }
 
 }  // namespace

@@ -140,6 +140,8 @@ void app_apply_title(AppDescription& description) {
 }
 
 void app_end_process(int code) {
+    // Preference changes a full disk refused get their last chance.
+    (void)prefs_file_write_kept();
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_do_leak_check();
 #endif

@@ -195,22 +195,39 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
     return ::rename(from.c_str(), to.c_str());
 }
 
-}  // namespace
-
-std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& path) {
+// Puts the file under a name beside it that no other file has, by `place`
+// (which must refuse an existing name with EEXIST), logging the outcome.
+template <class Place>
+std::expected<std::filesystem::path, std::error_code> set_aside(const std::filesystem::path& path, Place place,
+                                                                std::string_view verb, std::string_view to) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::filesystem::path aside = path;
         aside += fmt::format(".unreadable-{:016x}", random_word());
-        if (rename_no_replace(path, aside) == 0) {
-            log_warn(kLogTarget, "unreadable file {} moved aside to {}", path.string(), aside.string());
+        if (place(path, aside) == 0) {
+            log_warn(kLogTarget, "unreadable file {} {} {} {}", path.string(), verb, to, aside.string());
             return aside;
         }
         if (errno != EEXIST) break;
     }
     const std::error_code error =
         errno == EEXIST ? std::make_error_code(std::errc::file_exists) : std::error_code(errno, std::system_category());
-    log_warn(kLogTarget, "unreadable file {} could not be moved aside: {}", path.string(), error.message());
+    log_warn(kLogTarget, "unreadable file {} could not be {}: {}", path.string(), verb, error.message());
     return std::unexpected(error);
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& path) {
+    return set_aside(path, rename_no_replace, "moved aside", "to");
+}
+
+std::expected<std::filesystem::path, std::error_code> keep_aside(const std::filesystem::path& path) {
+    return set_aside(
+        path,
+        [](const std::filesystem::path& from, const std::filesystem::path& to) {
+            return ::link(from.c_str(), to.c_str());
+        },
+        "kept aside", "as");
 }
 
 std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& folder) {

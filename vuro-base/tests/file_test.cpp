@@ -154,6 +154,21 @@ TEST_F(MoveAside, AMissingFileIsAnErrorAndLogged) {
     EXPECT_TRUE(log.contains("could not be moved aside"));
 }
 
+TEST_F(MoveAside, KeepingAsideLeavesTheFileInPlaceUntilAWriteReplacesIt) {
+    const fs::path target = temp_.file("preferences.store");
+    temp_.write("preferences.store", "damaged");
+    vuro::LogCapture log;
+    auto kept = vuro::keep_aside(target);
+    ASSERT_TRUE(kept) << kept.error().message();
+    EXPECT_TRUE(kept->filename().string().starts_with("preferences.store.unreadable-")) << *kept;
+    EXPECT_EQ(vuro::read_file(target).value(), "damaged");
+    EXPECT_TRUE(log.contains("kept aside"));
+    ASSERT_TRUE(vuro::write_file_atomic(target, std::string_view("mended")));
+    EXPECT_EQ(vuro::read_file(*kept).value(), "damaged");
+
+    EXPECT_EQ(vuro::keep_aside(temp_.file("absent")).error(), std::errc::no_such_file_or_directory);
+}
+
 class PrivateDirs : public ::testing::Test {
 protected:
     static unsigned mode(const fs::path& p) {

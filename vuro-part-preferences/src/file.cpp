@@ -31,7 +31,7 @@ struct FileStore {
     // would destroy what the user may still want back.
     bool writable = true;
     // True while the file in place holds lines that were passed over: its
-    // bytes are moved aside before the first write replaces it.
+    // bytes are kept aside before the first write replaces it.
     bool damaged = false;
     bool dirty = false;
     detail::PrefsEntries entries;
@@ -77,19 +77,29 @@ void load(FileStore& s, const std::filesystem::path& path) {
     s.damaged = true;
 }
 
+bool write_locked(FileStore& s, bool report);
+
+// A process that ends through exit() rather than the program's own end.
+void write_at_exit() { (void)prefs_file_write_kept(); }
+
 // Writes the entries when they are newer than the file. `report` names every
 // changed key in a warning on failure, for writers that were already told
 // their change was stored.
 bool write_locked(FileStore& s, bool report) {
     if (!s.dirty || !s.path) return true;
     // The passed-over lines stay with the user, never silently overwritten.
-    if (s.damaged && move_aside(*s.path)) s.damaged = false;
+    // The file stays in place until a write replaces it, so one that fails
+    // (a full disk) leaves it to be read at the next start; a file system
+    // without links has it moved aside.
+    if (s.damaged && (keep_aside(*s.path) || move_aside(*s.path))) s.damaged = false;
     (void)create_private_dirs(s.path->parent_path());  // a failure shows in the write
     if (!s.damaged && write_file_atomic(*s.path, detail::prefs_file_format(s.entries))) {
         s.dirty = false;
         s.unwritten.clear();
         return true;
     }
+    static std::once_flag exit_write;
+    std::call_once(exit_write, [] { std::atexit(write_at_exit); });
     if (report) {
         for (const auto& key : s.unwritten) prefs_after_write(key, false);
     }
@@ -181,6 +191,12 @@ bool prefs_file_set_now(std::string_view key, std::string_view value) {
     if (open_locked(s) == nullptr || !s.writable) return false;
     s.entries.insert_or_assign(std::string(key), std::string(value));
     s.dirty = true;
+    return write_locked(s, false);
+}
+
+bool prefs_file_write_kept() {
+    FileStore& s = store();
+    std::lock_guard guard(s.lock);
     return write_locked(s, false);
 }
 

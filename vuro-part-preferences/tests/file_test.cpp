@@ -1,5 +1,8 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +165,39 @@ TEST_F(PrefsFileTest, FailedWritesAreReported) {
     LogCapture log;
     reactive_batch([] { EXPECT_TRUE(prefs_file_set("deferred", "v")); });
     EXPECT_TRUE(log.contains("refused to write `deferred`"));
+    reload();  // nothing is left due for the end of the process to write
+}
+
+// The file size limit refuses the write's bytes as a full disk does, while
+// the file can still be linked aside.
+TEST_F(PrefsFileTest, AFileWithPassedOverLinesStaysInPlaceWhenItsReplacementCannotBeWritten) {
+    const std::string content = "good=1\n\xff=bad\n";
+    write_by_hand(content);
+    const auto run = [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &size_limit);
+        std::_Exit(prefs_file_set("new", "x") ? 2 : 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(bytes(), content);
+    reload();
+    EXPECT_EQ(prefs_file_get("good"), "1");
+}
+
+// A folder that takes no files, as a full disk takes none, until the
+// user makes room; no change comes after.
+TEST_F(PrefsFileTest, ChangesAFailedWriteKeptAreWrittenAsTheProcessEnds) {
+    dir.write("blocker", "a file, not a folder");
+    const std::filesystem::path blocker = dir.path() / "blocker";
+    env.set("VURO_PREFS_DIR", (blocker / "prefs").string());
+    const auto run = [&] {
+        if (prefs_file_set("kept", "v")) std::_Exit(2);
+        std::filesystem::remove(blocker);
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file(blocker / "prefs" / "test.prefs.store").value_or("none"), "kept=v\n");
 }
 
 TEST_F(PrefsFileTest, Location) {

@@ -189,6 +189,7 @@ public:
     DbStatus begin() override { return transaction_control("BEGIN"); }
     DbStatus commit() override { return transaction_control("COMMIT"); }
     DbStatus rollback() override { return transaction_control("ROLLBACK"); }
+    bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
 
     DbStatus execute_batch(std::string_view sql) override {
         auto failed = exec_text(sql);

@@ -126,7 +126,11 @@ DbStatus worker_write_begin(ModelContainer& container, bool flag) {
 
 DbError worker_write_abort(ModelContainer& container, DbError first) {
     persist_observer_reset(container);
-    if (auto rolled_back = run_container_sql(container, "ROLLBACK"); !rolled_back) {
+    // A disk that filled up under the commit has had SQLite roll the
+    // transaction back already; the caches still go back to the file.
+    const bool open =
+        with_connection(container, [](ConnectionBackend& connection) { return connection.in_transaction(); });
+    if (auto rolled_back = open ? run_container_sql(container, "ROLLBACK") : DbStatus{}; !rolled_back) {
         return closed_because("transaction rollback failed: ", rolled_back.error());
     }
     if (auto recovered = persist_cache_recover(container); !recovered) return std::move(recovered.error());

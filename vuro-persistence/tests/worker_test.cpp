@@ -5,6 +5,7 @@
 #include <numeric>
 #include <thread>
 
+#include "full_disk_vfs.hpp"
 #include "library_fixture.hpp"
 #include "vuro/async/thread.hpp"
 #include "vuro/persistence/committed_refresh.hpp"
@@ -262,6 +263,37 @@ TEST(WorkerWrite, TheObserverAdmitsSeesAndIsAnsweredAfterTheCommit) {
     vp::persist_container_close(*lib.container);
     EXPECT_FALSE(lib.container->observer.borrow()->has_value());
     EXPECT_EQ(vuro::store_len(lib.history), 0u);
+}
+
+TEST(DatabaseWorker, AnEditTheFullDiskRefusesFailsAloneAndTheNextOneWritesOnceThereIsRoom) {
+    FullDisk& disk = FullDisk::get();
+    TempDir dir;
+    const auto file = dir.path() / "library.db";
+    DatabaseWorker worker = start_library(FullDisk::path(file));
+    ASSERT_TRUE(worker.submit_edit(false, visit_edit(1)).wait());
+    const auto held = [&] {
+        return worker
+            .submit_read<std::uint64_t>(
+                true,
+                [](ModelContainer& container) -> vp::DbResult<std::uint64_t> {
+                    return vuro::store_len(vp::persist_container_model_store<HistoryEntry>(container));
+                })
+            .wait();
+    };
+
+    disk.fill();
+    for (std::uint64_t id : {2, 3}) {
+        auto refused = worker.submit_edit(false, visit_edit(id)).wait();
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, DbErrorKind::Driver) << refused.error().display();
+        EXPECT_EQ(held(), 1u);  // the caches are what the file holds
+    }
+    disk.free();
+    EXPECT_EQ(worker.submit_edit(false, visit_edit(4)).wait(), 4u);
+    EXPECT_EQ(held(), 2u);
+    EXPECT_EQ(filed_ids(file), (std::vector<std::int64_t>{1, 4}));
+    RawDb raw(file);
+    EXPECT_EQ(raw.rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 }  // namespace

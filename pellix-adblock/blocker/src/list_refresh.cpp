@@ -188,15 +188,19 @@ private:
                 adblock_state_mark_fetched(state, id, now_, stored_.refresh_secs.value_or(kDefaultRefreshSecs),
                                            UpdateOutcome::not_modified());
                 break;
-            default: {
-                if (state.failures < UINT32_MAX) ++state.failures;
-                const std::uint64_t delay = adblock_failure_delay(state.failures);
-                state.next_fetch = now_ + delay + adblock_refresh_jitter(id, now_, delay);
-                state.last_result = download.outcome;
-                break;
-            }
+            default: state = failed_state(download.outcome); break;
         }
         record(std::move(state), std::move(download.outcome));
+    }
+
+    // The stored state, waiting out the back-off of one more failure.
+    ListState failed_state(UpdateOutcome outcome) const {
+        ListState state = stored_;
+        if (state.failures < UINT32_MAX) ++state.failures;
+        const std::uint64_t delay = adblock_failure_delay(state.failures);
+        state.next_fetch = now_ + delay + adblock_refresh_jitter(source().id, now_, delay);
+        state.last_result = std::move(outcome);
+        return state;
     }
 
     void write_text(ListState state, std::string text) {
@@ -208,10 +212,12 @@ private:
                     const UpdateOutcome failed = UpdateOutcome::failed(adblock_error_text(BlockerError::job_not_run()));
                     self->record(self->stored_, failed);
                 } else if (!*written) {
-                    ListState kept = self->stored_;
-                    kept.last_result = UpdateOutcome::failed("could not store the list: " + written->error().message());
-                    UpdateOutcome outcome = *kept.last_result;
-                    self->record(std::move(kept), std::move(outcome));
+                    // A list that came but could not be stored (a full disk)
+                    // waits out a failure's back-off like one that did not
+                    // come, where it was downloaded whole again at each run.
+                    const UpdateOutcome failed =
+                        UpdateOutcome::failed("could not store the list: " + written->error().message());
+                    self->record(self->failed_state(failed), failed);
                 } else {
                     self->result_.changed = true;
                     self->record(std::move(state), UpdateOutcome::updated());

@@ -177,6 +177,30 @@ TEST_F(UpdateJob, FailingListBacksOffByDoublingDelays) {
     EXPECT_EQ(state_of(blocker, "easyprivacy").failures, 0u);
 }
 
+// A folder standing where the list's file goes refuses its write as a full
+// disk would, until it is taken away.
+TEST_F(UpdateJob, AListThatCannotBeStoredWaitsOutTheBackOffAndIsStoredOnceThereIsRoom) {
+    serve_light_lists();
+    const std::filesystem::path path = adblock_list_path(dir.path(), "easyprivacy");
+    std::filesystem::create_directories(path / "inside");
+    const Blocker blocker = start();
+
+    const UpdateOutcome refused = update(blocker).results.at(0).second;
+    ASSERT_EQ(refused.kind, UpdateOutcome::Kind::Failed);
+    EXPECT_TRUE(refused.error.starts_with("could not store the list: ")) << refused.error;
+    const ListState state = state_of(blocker, "easyprivacy");
+    EXPECT_EQ(state.failures, 1u);
+    EXPECT_EQ(update(blocker).results.at(0).second, UpdateOutcome::not_due());  // not downloaded again
+    EXPECT_GT(adblock_next_refresh_due(blocker).value(), *adblock_now_unix(blocker));
+
+    std::filesystem::remove_all(path);
+    clock->seconds = static_cast<std::int64_t>(*state.next_fetch);
+    EXPECT_EQ(update(blocker).results.at(0).second, UpdateOutcome::updated());
+    EXPECT_EQ(vuro::read_file(path).value(), kPrivacyList);
+    EXPECT_EQ(state_of(blocker, "easyprivacy").failures, 0u);
+    EXPECT_TRUE(adblock_check_request(blocker, kTracker));
+}
+
 TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
     BlockerOptions options = this->options();
     options.max_list_bytes = 64;

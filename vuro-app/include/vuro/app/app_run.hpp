@@ -30,7 +30,8 @@ void app_register_framework_element_ids();
 int app_run(AppDescription description, AppRoot root);
 
 // Ends the process with `code` once the run has returned and the program has
-// written what it keeps, without running static destructors: the web
+// written what it keeps (also the preference changes a failed write kept),
+// without running static destructors: the web
 // engine's threads are still running then, and would meet the libraries'
 // torn-down statics. A sanitizer build checks for leaks first.
 [[noreturn]] void app_end_process(int code);

@@ -33,6 +33,12 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 // failure to move are both logged. Answers the new path.
 std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& path);
 
+// Keeps the file's bytes for the user under a name as `move_aside` gives,
+// while the file stays in place until a write replaces it whole: a write
+// that fails then leaves the file as it was. The kept name is a second link
+// to the same file, so it takes no room on a full disk.
+std::expected<std::filesystem::path, std::error_code> keep_aside(const std::filesystem::path& path);
+
 // Creates the folder and its missing parents with mode 0700, whatever the
 // umask, leaving folders that exist as they are. Fails when a component
 // cannot be made or is not a folder.

@@ -6,7 +6,9 @@
 // thread are written once, at the end of that round; other changes are
 // written before the call returns. A file that exists but cannot be read is
 // never replaced; lines that are not UTF-8 are passed over (and logged), and
-// the file holding them is moved aside before the next write replaces it.
+// the file holding them is kept aside before the next write replaces it.
+// Changes a failed write kept are written with the next change, or at the
+// end of the process (`prefs_file_write_kept`, and at exit()).
 // Every operation is safe from any thread.
 #pragma once
 
@@ -33,6 +35,11 @@ bool prefs_file_set(std::string_view key, std::string_view value);
 // still due; true when the file holds it. For a process-exit hook, which runs
 // after the thread's reactive runtime is gone.
 bool prefs_file_set_now(std::string_view key, std::string_view value);
+
+// Writes the changes a failed write kept in memory (a full disk, a folder
+// that takes no files), if any; true when the file holds every change. For
+// the end of the process, when no later change will come to write them.
+bool prefs_file_write_kept();
 
 // True when the key was present and its removal is stored as for a set;
 // false for an absent key, which writes nothing.

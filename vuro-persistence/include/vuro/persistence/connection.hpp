@@ -76,6 +76,9 @@ public:
     virtual DbStatus begin() = 0;     // "BEGIN", deferred
     virtual DbStatus commit() = 0;    // "COMMIT"
     virtual DbStatus rollback() = 0;  // "ROLLBACK"
+    // Whether a transaction is open. SQLite ends one by itself when a write
+    // in it fails for a full disk or an I/O error.
+    virtual bool in_transaction() const = 0;
     // Runs every statement of the text in order; rows are ignored.
     virtual DbStatus execute_batch(std::string_view sql) = 0;
     // Like `query`, prepared afresh and finalized, with the result column names.
