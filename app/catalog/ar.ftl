@@ -114,6 +114,14 @@ clear_all_history = السجل كله
 download = تنزيل
 download_confirm = هل تريد تنزيل «{ $name }»؟
 download_progress = { $received } من { $total }
+byte_count = { $n } بايت
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } ميغابايت
+        [GB] { NUMBER($size, useGrouping: "false") } غيغابايت
+        [TB] { NUMBER($size, useGrouping: "false") } تيرابايت
+       *[KB] { NUMBER($size, useGrouping: "false") } كيلوبايت
+    }
 download_canceled = أُلغي
 download_failed = فشل التنزيل
 remove_download = إزالة من القائمة

@@ -110,6 +110,14 @@ clear_all_history = Gesamter Verlauf
 download = Herunterladen
 download_confirm = „{ $name }“ herunterladen?
 download_progress = { $received } von { $total }
+byte_count = { $n } Byte
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = Abgebrochen
 download_failed = Download fehlgeschlagen
 remove_download = Aus der Liste entfernen

@@ -111,6 +111,14 @@ clear_all_history = All History
 download = Download
 download_confirm = Download “{ $name }”?
 download_progress = { $received } of { $total }
+byte_count = { $n } bytes
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = Canceled
 download_failed = Failed
 remove_download = Remove from List

@@ -110,6 +110,18 @@ clear_all_history = Todo el historial
 download = Descargar
 download_confirm = ¿Descargar «{ $name }»?
 download_progress = { $received } de { $total }
+byte_count =
+    { $n ->
+        [one] { $n } byte
+       *[other] { $n } bytes
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = Cancelada
 download_failed = Error en la descarga
 remove_download = Quitar de la lista

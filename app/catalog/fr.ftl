@@ -110,6 +110,18 @@ clear_all_history = Tout l’historique
 download = Télécharger
 download_confirm = Télécharger « { $name } » ?
 download_progress = { $received } sur { $total }
+byte_count =
+    { $n ->
+        [one] { $n } octet
+       *[other] { $n } octets
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } Mo
+        [GB] { NUMBER($size, useGrouping: "false") } Go
+        [TB] { NUMBER($size, useGrouping: "false") } To
+       *[KB] { NUMBER($size, useGrouping: "false") } Ko
+    }
 download_canceled = Annulé
 download_failed = Échec du téléchargement
 remove_download = Retirer de la liste

@@ -106,6 +106,14 @@ clear_all_history = पूरा इतिहास
 download = डाउनलोड करें
 download_confirm = “{ $name }” डाउनलोड करें?
 download_progress = { $total } में से { $received }
+byte_count = { $n } बाइट
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = रद्द किया गया
 download_failed = डाउनलोड नहीं हो सका
 remove_download = सूची से हटाएँ

@@ -106,6 +106,14 @@ clear_all_history = Semua Riwayat
 download = Unduh
 download_confirm = Unduh “{ $name }”?
 download_progress = { $received } dari { $total }
+byte_count = { $n } byte
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = Dibatalkan
 download_failed = Unduhan gagal
 remove_download = Hapus dari Daftar

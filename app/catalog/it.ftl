@@ -110,6 +110,14 @@ clear_all_history = Tutta la cronologia
 download = Scarica
 download_confirm = Scaricare «{ $name }»?
 download_progress = { $received } di { $total }
+byte_count = { $n } byte
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = Annullato
 download_failed = Download non riuscito
 remove_download = Rimuovi dall’elenco

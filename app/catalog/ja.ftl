@@ -106,6 +106,14 @@ clear_all_history = すべての履歴
 download = ダウンロード
 download_confirm = 「{ $name }」をダウンロードしますか？
 download_progress = { $received } / { $total }
+byte_count = { $n } バイト
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = キャンセルされました
 download_failed = ダウンロードに失敗しました
 remove_download = リストから削除

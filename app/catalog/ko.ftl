@@ -106,6 +106,14 @@ clear_all_history = 전체 방문 기록
 download = 다운로드
 download_confirm = “{ $name }”을(를) 다운로드할까요?
 download_progress = { $received } / { $total }
+byte_count = { $n }바이트
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = 취소됨
 download_failed = 다운로드 실패
 remove_download = 목록에서 제거

@@ -112,6 +112,20 @@ clear_all_history = Всю историю
 download = Загрузить
 download_confirm = Загрузить «{ $name }»?
 download_progress = { $received } из { $total }
+byte_count =
+    { $n ->
+        [one] { $n } байт
+        [few] { $n } байта
+        [many] { $n } байт
+       *[other] { $n } байта
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } МБ
+        [GB] { NUMBER($size, useGrouping: "false") } ГБ
+        [TB] { NUMBER($size, useGrouping: "false") } ТБ
+       *[KB] { NUMBER($size, useGrouping: "false") } КБ
+    }
 download_canceled = Отменено
 download_failed = Ошибка загрузки
 remove_download = Убрать из списка

@@ -106,6 +106,14 @@ clear_all_history = 全部历史记录
 download = 下载
 download_confirm = 要下载“{ $name }”吗？
 download_progress = { $received } / { $total }
+byte_count = { $n } 字节
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
 download_canceled = 已取消
 download_failed = 下载失败
 remove_download = 从列表中移除
