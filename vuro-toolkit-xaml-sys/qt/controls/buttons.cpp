@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -161,7 +163,24 @@ protected:
             paint_filled_button(*this, option);
             return;
         }
-        QPushButton::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (button_label_mirrored(option)) {
+            // As the style composes a button, with a label laid out aright.
+            QStylePainter painter(this);
+            painter.drawControl(QStyle::CE_PushButtonBevel, option);
+            QStyleOptionButton contents = option;
+            contents.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+            draw_button_label(painter, contents, *this);
+            if ((option.state & QStyle::State_HasFocus) != 0) {
+                QStyleOptionFocusRect ring;
+                ring.QStyleOption::operator=(option);
+                ring.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+                painter.drawPrimitive(QStyle::PE_FrameFocusRect, ring);
+            }
+        } else {
+            QPushButton::paintEvent(event);
+        }
         if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);
         draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));

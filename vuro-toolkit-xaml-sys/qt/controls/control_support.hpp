@@ -47,6 +47,14 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
 // where the style turned only the frame the accent, lost in the fill.
 void paint_filled_button(QWidget& button, QStyleOptionButton option);
 
+// A button's icon and text within `option.rect`, its contents. In a
+// right-to-left button with both, the text ends beside the icon: Qt's style
+// asks for it at the right, which the painter of a right-to-left widget turns
+// to the left, so a label ran into the button's left edge, far from its icon.
+void draw_button_label(QPainter& painter, QStyleOptionButton option, const QWidget& button);
+// Whether `draw_button_label` lays the label out itself rather than the style.
+bool button_label_mirrored(const QStyleOptionButton& option);
+
 // How far the platform's text boxes keep their text from their start side,
 // and its drop-downs, border included; Qt's styles keep 3 to 5 px, against
 // which the text looks pressed to the frame. Qt aligns a line's text by the
