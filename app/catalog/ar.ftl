@@ -330,3 +330,4 @@ clear_website_data_confirm = هل تريد مسح كل بيانات المواق
 clear_bookmarks = حذف كل الإشارات المرجعية
 clear_bookmarks_confirm = هل تريد حذف كل إشاراتك المرجعية؟ لا يمكن التراجع عن ذلك.
 about_tagline = متصفح ويب سريع وخاص.
+about_copyright = © 2026 مؤلفو Pellix

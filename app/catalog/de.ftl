@@ -306,6 +306,7 @@ clear_website_data_confirm = Alle Websitedaten löschen? Du wirst von Websites a
 clear_bookmarks = Alle Lesezeichen löschen
 clear_bookmarks_confirm = Alle Lesezeichen löschen? Das kann nicht rückgängig gemacht werden.
 about_tagline = Ein schneller, privater Webbrowser.
+about_copyright = © 2026 Die Pellix-Autoren
 
 ## Framework texts, worded here as the menu bar names them
 

@@ -307,3 +307,4 @@ clear_website_data_confirm = Clear all website data? You'll be signed out of web
 clear_bookmarks = Delete All Bookmarks
 clear_bookmarks_confirm = Delete all your bookmarks? This can't be undone.
 about_tagline = A fast, private web browser.
+about_copyright = © 2026 The Pellix authors

@@ -310,3 +310,4 @@ clear_website_data_confirm = ¿Borrar todos los datos de sitios web? Se cerrará
 clear_bookmarks = Eliminar todos los marcadores
 clear_bookmarks_confirm = ¿Eliminar todos tus marcadores? No se puede deshacer.
 about_tagline = Un navegador web rápido y privado.
+about_copyright = © 2026 Los autores de Pellix

@@ -310,6 +310,7 @@ clear_website_data_confirm = Effacer toutes les données des sites ? Vous serez 
 clear_bookmarks = Supprimer tous les favoris
 clear_bookmarks_confirm = Supprimer tous vos favoris ? Cette action est irréversible.
 about_tagline = Un navigateur web rapide et respectueux de la vie privée.
+about_copyright = © 2026 Les auteurs de Pellix
 
 ## Framework texts, worded here as the menu bar names them
 

@@ -290,6 +290,7 @@ clear_website_data_confirm = सारा वेबसाइट डेटा स
 clear_bookmarks = सभी बुकमार्क मिटाएँ
 clear_bookmarks_confirm = अपने सभी बुकमार्क मिटाएँ? इसे पहले जैसा नहीं किया जा सकता।
 about_tagline = एक तेज़, निजी वेब ब्राउज़र।
+about_copyright = © 2026 Pellix के लेखक
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

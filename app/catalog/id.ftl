@@ -274,6 +274,7 @@ clear_website_data_confirm = Hapus semua data situs? Anda akan keluar dari situs
 clear_bookmarks = Hapus Semua Bookmark
 clear_bookmarks_confirm = Hapus semua bookmark Anda? Tindakan ini tidak dapat dibatalkan.
 about_tagline = Browser web yang cepat dan pribadi.
+about_copyright = © 2026 Para penulis Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

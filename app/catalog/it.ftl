@@ -306,6 +306,7 @@ clear_website_data_confirm = Cancellare tutti i dati dei siti? Verrai disconness
 clear_bookmarks = Elimina tutti i segnalibri
 clear_bookmarks_confirm = Eliminare tutti i segnalibri? L’operazione non può essere annullata.
 about_tagline = Un browser web veloce e riservato.
+about_copyright = © 2026 Gli autori di Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

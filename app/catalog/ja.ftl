@@ -274,3 +274,4 @@ clear_website_data_confirm = Web サイトのデータをすべて消去しま�
 clear_bookmarks = すべてのブックマークを削除
 clear_bookmarks_confirm = ブックマークをすべて削除しますか？元に戻すことはできません。
 about_tagline = 高速でプライベートな Web ブラウザー。
+about_copyright = © 2026 Pellix の作者

@@ -274,6 +274,7 @@ clear_website_data_confirm = 웹사이트 데이터를 모두 삭제할까요? �
 clear_bookmarks = 모든 북마크 삭제
 clear_bookmarks_confirm = 북마크를 모두 삭제할까요? 되돌릴 수 없습니다.
 about_tagline = 빠르고 사적인 웹 브라우저.
+about_copyright = © 2026 Pellix 개발자
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

@@ -310,6 +310,7 @@ clear_website_data_confirm = Limpar todos os dados de sites? Você sairá das co
 clear_bookmarks = Excluir todos os favoritos
 clear_bookmarks_confirm = Excluir todos os seus favoritos? Isso não pode ser desfeito.
 about_tagline = Um navegador rápido e privado.
+about_copyright = © 2026 Os autores do Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

@@ -328,6 +328,7 @@ clear_website_data_confirm = Очистить все данные сайтов? 
 clear_bookmarks = Удалить все закладки
 clear_bookmarks_confirm = Удалить все закладки? Это действие нельзя отменить.
 about_tagline = Быстрый и приватный веб-браузер.
+about_copyright = © 2026 Авторы Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

@@ -274,6 +274,7 @@ clear_website_data_confirm = 要清除所有网站数据吗？你将退出网站
 clear_bookmarks = 删除所有书签
 clear_bookmarks_confirm = 要删除所有书签吗？此操作无法撤消。
 about_tagline = 快速、私密的网页浏览器。
+about_copyright = © 2026 Pellix 作者
 
 ## Framework texts, worded here as the menu bar names them
 
