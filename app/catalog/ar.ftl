@@ -122,6 +122,13 @@ byte_size =
         [TB] { NUMBER($size, useGrouping: "false") } تيرابايت
        *[KB] { NUMBER($size, useGrouping: "false") } كيلوبايت
     }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } ميغابايت
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } غيغابايت
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } تيرابايت
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } كيلوبايت
+    }
 download_canceled = أُلغي
 download_failed = فشل التنزيل
 remove_download = إزالة من القائمة

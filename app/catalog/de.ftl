@@ -118,6 +118,13 @@ byte_size =
         [TB] { NUMBER($size, useGrouping: "false") } TB
        *[KB] { NUMBER($size, useGrouping: "false") } KB
     }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Abgebrochen
 download_failed = Download fehlgeschlagen
 remove_download = Aus der Liste entfernen

@@ -122,6 +122,13 @@ byte_size =
         [TB] { NUMBER($size, useGrouping: "false") } To
        *[KB] { NUMBER($size, useGrouping: "false") } Ko
     }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } Mo
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } Go
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } To
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } Ko
+    }
 download_canceled = Annulé
 download_failed = Échec du téléchargement
 remove_download = Retirer de la liste

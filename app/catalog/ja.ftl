@@ -114,6 +114,13 @@ byte_size =
         [TB] { NUMBER($size, useGrouping: "false") } TB
        *[KB] { NUMBER($size, useGrouping: "false") } KB
     }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = キャンセルされました
 download_failed = ダウンロードに失敗しました
 remove_download = リストから削除

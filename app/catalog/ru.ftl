@@ -126,6 +126,13 @@ byte_size =
         [TB] { NUMBER($size, useGrouping: "false") } ТБ
        *[KB] { NUMBER($size, useGrouping: "false") } КБ
     }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } МБ
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } ГБ
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } ТБ
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } КБ
+    }
 download_canceled = Отменено
 download_failed = Ошибка загрузки
 remove_download = Убрать из списка

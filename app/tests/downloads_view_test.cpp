@@ -78,6 +78,7 @@ TEST_F(DownloadsViewTest, SizesAreInTheLanguagesWordsAndDigits) {
             {"en", download(1, "a", DownloadDone{}, 1'000'000'000'000'000), "1000 TB"},
             {"de", download(1, "a", DownloadRunning{}, 999, 9950), "999 Byte von 10 KB"},
             {"de", download(1, "a", DownloadDone{}, 9949), "9,9 KB"},
+            {"de", download(1, "a", DownloadDone{}, 1000), "1,0 KB"},
             {"fr", download(1, "a", DownloadDone{}, 1), "1 octet"},
             {"fr", download(1, "a", DownloadDone{}, 1'500'000), "1,5 Mo"},
             {"ru", download(1, "a", DownloadDone{}, 21), "21 байт"},
