@@ -33,7 +33,6 @@ namespace {
 
 constexpr int icon_pixels = 16;
 constexpr int tight_padding = 3;
-constexpr int label_side_padding = 11;
 
 struct IconSource {
     std::string glyph;
@@ -99,15 +98,7 @@ public:
     bool tight = false;
     QSize sizeHint() const override {
         if (tight) return {icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding};
-        QSize hint = QPushButton::sizeHint();
-        if (text().isEmpty()) return hint;
-        // The platform's buttons keep their label 11 px from either side;
-        // Qt's style keeps 3, against which a long label looks cramped.
-        int content = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
-        if (!icon().isNull()) content += iconSize().width() + 4;
-        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-        hint.setWidth(std::max(hint.width(), content + 2 * (frame + label_side_padding)));
-        return hint;
+        return button_hint_with_side_room(*this, QPushButton::sizeHint());
     }
     QSize minimumSizeHint() const override { return tight ? sizeHint() : QPushButton::minimumSizeHint(); }
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -123,6 +124,16 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option) {
     draw_button_label(painter, option, button);
     if (shows_keyboard_focus(button))
         draw_focus_ring(painter, QRectF(box).adjusted(3, 3, -3, -3), option.palette.color(QPalette::ButtonText), 2);
+}
+
+QSize button_hint_with_side_room(const QPushButton& button, QSize hint) {
+    constexpr int side_room = 11;
+    if (button.text().isEmpty()) return hint;
+    int content = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width();
+    if (!button.icon().isNull()) content += button.iconSize().width() + 4;
+    const int frame = button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+    hint.setWidth(std::max(hint.width(), content + 2 * (frame + side_room)));
+    return hint;
 }
 
 bool button_label_mirrored(const QStyleOptionButton& option) {

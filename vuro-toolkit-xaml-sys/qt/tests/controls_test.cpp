@@ -1070,6 +1070,15 @@ TEST_F(ControlsTest, AButtonsLabelKeepsItsPaddingFromTheSides) {
             EXPECT_GE(width, text + 2 * (11 + 1)) << "the text " << text << " wide";
         }
     }
+    // So does each segment of a segmented row: Russian's System choice
+    // touched its segment's sides.
+    VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "Светлое\nТёмное\nКак в системе", 2, 4, &on_int));
+    const QList<QPushButton*> segments = qt::widget_of(segmented)->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 3);
+    for (const QPushButton* segment : segments) {
+        const int text = segment->fontMetrics().size(Qt::TextShowMnemonic, segment->text()).width();
+        EXPECT_GE(segment->sizeHint().width(), text + 2 * (11 + 1)) << segment->text().toStdString();
+    }
 }
 
 // A button with an icon and a label draws them together in its middle, the
