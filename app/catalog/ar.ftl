@@ -55,7 +55,7 @@ find_on_page = البحث في الصفحة…
 zoom_in = تكبير
 zoom_out = تصغير
 actual_size = الحجم الفعلي
-actual_size_percent = الحجم الفعلي ({ $percent }%)
+actual_size_percent = الحجم الفعلي ({ $percent }٪)
 text_size = حجم النص
 desktop_site = موقع سطح المكتب
 request_desktop_site = طلب موقع سطح المكتب
@@ -114,6 +114,21 @@ clear_all_history = السجل كله
 download = تنزيل
 download_confirm = هل تريد تنزيل «{ $name }»؟
 download_progress = { $received } من { $total }
+byte_count = { $n } بايت
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } ميغابايت
+        [GB] { NUMBER($size, useGrouping: "false") } غيغابايت
+        [TB] { NUMBER($size, useGrouping: "false") } تيرابايت
+       *[KB] { NUMBER($size, useGrouping: "false") } كيلوبايت
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } ميغابايت
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } غيغابايت
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } تيرابايت
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } كيلوبايت
+    }
 download_canceled = أُلغي
 download_failed = فشل التنزيل
 remove_download = إزالة من القائمة
@@ -322,3 +337,4 @@ clear_website_data_confirm = هل تريد مسح كل بيانات المواق
 clear_bookmarks = حذف كل الإشارات المرجعية
 clear_bookmarks_confirm = هل تريد حذف كل إشاراتك المرجعية؟ لا يمكن التراجع عن ذلك.
 about_tagline = متصفح ويب سريع وخاص.
+about_copyright = © 2026 مؤلفو Pellix

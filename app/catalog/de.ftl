@@ -110,6 +110,21 @@ clear_all_history = Gesamter Verlauf
 download = Herunterladen
 download_confirm = „{ $name }“ herunterladen?
 download_progress = { $received } von { $total }
+byte_count = { $n } Byte
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Abgebrochen
 download_failed = Download fehlgeschlagen
 remove_download = Aus der Liste entfernen
@@ -298,6 +313,7 @@ clear_website_data_confirm = Alle Websitedaten löschen? Du wirst von Websites a
 clear_bookmarks = Alle Lesezeichen löschen
 clear_bookmarks_confirm = Alle Lesezeichen löschen? Das kann nicht rückgängig gemacht werden.
 about_tagline = Ein schneller, privater Webbrowser.
+about_copyright = © 2026 Die Pellix-Autoren
 
 ## Framework texts, worded here as the menu bar names them
 

@@ -111,6 +111,21 @@ clear_all_history = All History
 download = Download
 download_confirm = Download “{ $name }”?
 download_progress = { $received } of { $total }
+byte_count = { $n } bytes
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Canceled
 download_failed = Failed
 remove_download = Remove from List
@@ -299,3 +314,4 @@ clear_website_data_confirm = Clear all website data? You'll be signed out of web
 clear_bookmarks = Delete All Bookmarks
 clear_bookmarks_confirm = Delete all your bookmarks? This can't be undone.
 about_tagline = A fast, private web browser.
+about_copyright = © 2026 The Pellix authors

@@ -110,6 +110,25 @@ clear_all_history = Todo el historial
 download = Descargar
 download_confirm = ¿Descargar «{ $name }»?
 download_progress = { $received } de { $total }
+byte_count =
+    { $n ->
+        [one] { $n } byte
+       *[other] { $n } bytes
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Cancelada
 download_failed = Error en la descarga
 remove_download = Quitar de la lista
@@ -298,3 +317,4 @@ clear_website_data_confirm = ¿Borrar todos los datos de sitios web? Se cerrará
 clear_bookmarks = Eliminar todos los marcadores
 clear_bookmarks_confirm = ¿Eliminar todos tus marcadores? No se puede deshacer.
 about_tagline = Un navegador web rápido y privado.
+about_copyright = © 2026 Los autores de Pellix

@@ -110,6 +110,25 @@ clear_all_history = Tout l’historique
 download = Télécharger
 download_confirm = Télécharger « { $name } » ?
 download_progress = { $received } sur { $total }
+byte_count =
+    { $n ->
+        [one] { $n } octet
+       *[other] { $n } octets
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } Mo
+        [GB] { NUMBER($size, useGrouping: "false") } Go
+        [TB] { NUMBER($size, useGrouping: "false") } To
+       *[KB] { NUMBER($size, useGrouping: "false") } Ko
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } Mo
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } Go
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } To
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } Ko
+    }
 download_canceled = Annulé
 download_failed = Échec du téléchargement
 remove_download = Retirer de la liste
@@ -298,6 +317,7 @@ clear_website_data_confirm = Effacer toutes les données des sites ? Vous serez 
 clear_bookmarks = Supprimer tous les favoris
 clear_bookmarks_confirm = Supprimer tous vos favoris ? Cette action est irréversible.
 about_tagline = Un navigateur web rapide et respectueux de la vie privée.
+about_copyright = © 2026 Les auteurs de Pellix
 
 ## Framework texts, worded here as the menu bar names them
 

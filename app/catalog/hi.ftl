@@ -106,6 +106,21 @@ clear_all_history = पूरा इतिहास
 download = डाउनलोड करें
 download_confirm = “{ $name }” डाउनलोड करें?
 download_progress = { $total } में से { $received }
+byte_count = { $n } बाइट
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = रद्द किया गया
 download_failed = डाउनलोड नहीं हो सका
 remove_download = सूची से हटाएँ
@@ -282,6 +297,7 @@ clear_website_data_confirm = सारा वेबसाइट डेटा स
 clear_bookmarks = सभी बुकमार्क मिटाएँ
 clear_bookmarks_confirm = अपने सभी बुकमार्क मिटाएँ? इसे पहले जैसा नहीं किया जा सकता।
 about_tagline = एक तेज़, निजी वेब ब्राउज़र।
+about_copyright = © 2026 Pellix के लेखक
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

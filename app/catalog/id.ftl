@@ -106,6 +106,21 @@ clear_all_history = Semua Riwayat
 download = Unduh
 download_confirm = Unduh “{ $name }”?
 download_progress = { $received } dari { $total }
+byte_count = { $n } byte
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Dibatalkan
 download_failed = Unduhan gagal
 remove_download = Hapus dari Daftar
@@ -266,6 +281,7 @@ clear_website_data_confirm = Hapus semua data situs? Anda akan keluar dari situs
 clear_bookmarks = Hapus Semua Bookmark
 clear_bookmarks_confirm = Hapus semua bookmark Anda? Tindakan ini tidak dapat dibatalkan.
 about_tagline = Browser web yang cepat dan pribadi.
+about_copyright = © 2026 Para penulis Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

@@ -110,6 +110,21 @@ clear_all_history = Tutta la cronologia
 download = Scarica
 download_confirm = Scaricare «{ $name }»?
 download_progress = { $received } di { $total }
+byte_count = { $n } byte
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Annullato
 download_failed = Download non riuscito
 remove_download = Rimuovi dall’elenco
@@ -298,6 +313,7 @@ clear_website_data_confirm = Cancellare tutti i dati dei siti? Verrai disconness
 clear_bookmarks = Elimina tutti i segnalibri
 clear_bookmarks_confirm = Eliminare tutti i segnalibri? L’operazione non può essere annullata.
 about_tagline = Un browser web veloce e riservato.
+about_copyright = © 2026 Gli autori di Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

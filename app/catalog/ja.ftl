@@ -106,6 +106,21 @@ clear_all_history = すべての履歴
 download = ダウンロード
 download_confirm = 「{ $name }」をダウンロードしますか？
 download_progress = { $received } / { $total }
+byte_count = { $n } バイト
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = キャンセルされました
 download_failed = ダウンロードに失敗しました
 remove_download = リストから削除
@@ -266,3 +281,4 @@ clear_website_data_confirm = Web サイトのデータをすべて消去しま�
 clear_bookmarks = すべてのブックマークを削除
 clear_bookmarks_confirm = ブックマークをすべて削除しますか？元に戻すことはできません。
 about_tagline = 高速でプライベートな Web ブラウザー。
+about_copyright = © 2026 Pellix の作者

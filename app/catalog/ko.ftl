@@ -106,6 +106,21 @@ clear_all_history = 전체 방문 기록
 download = 다운로드
 download_confirm = “{ $name }”을(를) 다운로드할까요?
 download_progress = { $received } / { $total }
+byte_count = { $n }바이트
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = 취소됨
 download_failed = 다운로드 실패
 remove_download = 목록에서 제거
@@ -266,6 +281,7 @@ clear_website_data_confirm = 웹사이트 데이터를 모두 삭제할까요? �
 clear_bookmarks = 모든 북마크 삭제
 clear_bookmarks_confirm = 북마크를 모두 삭제할까요? 되돌릴 수 없습니다.
 about_tagline = 빠르고 사적인 웹 브라우저.
+about_copyright = © 2026 Pellix 개발자
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

@@ -110,6 +110,25 @@ clear_all_history = Todo o histórico
 download = Baixar
 download_confirm = Baixar “{ $name }”?
 download_progress = { $received } de { $total }
+byte_count =
+    { $n ->
+        [one] { $n } byte
+       *[other] { $n } bytes
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = Cancelado
 download_failed = Falha no download
 remove_download = Remover da lista
@@ -298,6 +317,7 @@ clear_website_data_confirm = Limpar todos os dados de sites? Você sairá das co
 clear_bookmarks = Excluir todos os favoritos
 clear_bookmarks_confirm = Excluir todos os seus favoritos? Isso não pode ser desfeito.
 about_tagline = Um navegador rápido e privado.
+about_copyright = © 2026 Os autores do Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 

@@ -112,6 +112,27 @@ clear_all_history = Всю историю
 download = Загрузить
 download_confirm = Загрузить «{ $name }»?
 download_progress = { $received } из { $total }
+byte_count =
+    { $n ->
+        [one] { $n } байт
+        [few] { $n } байта
+        [many] { $n } байт
+       *[other] { $n } байта
+    }
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } МБ
+        [GB] { NUMBER($size, useGrouping: "false") } ГБ
+        [TB] { NUMBER($size, useGrouping: "false") } ТБ
+       *[KB] { NUMBER($size, useGrouping: "false") } КБ
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } МБ
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } ГБ
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } ТБ
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } КБ
+    }
 download_canceled = Отменено
 download_failed = Ошибка загрузки
 remove_download = Убрать из списка
@@ -314,6 +335,7 @@ clear_website_data_confirm = Очистить все данные сайтов? 
 clear_bookmarks = Удалить все закладки
 clear_bookmarks_confirm = Удалить все закладки? Это действие нельзя отменить.
 about_tagline = Быстрый и приватный веб-браузер.
+about_copyright = © 2026 Авторы Pellix
 
 ## Framework texts, worded here: the framework has no catalog of this language
 
@@ -349,7 +371,7 @@ vuro_settings_language = Язык
 vuro_settings_theme = Оформление
 vuro_theme_light = Светлое
 vuro_theme_dark = Тёмное
-vuro_theme_system = Системное
+vuro_theme_system = Как в системе
 vuro_toggle_sidebar = Показать или скрыть боковую панель
 vuro_file = Файл
 vuro_view = Вид

@@ -106,6 +106,21 @@ clear_all_history = 全部历史记录
 download = 下载
 download_confirm = 要下载“{ $name }”吗？
 download_progress = { $received } / { $total }
+byte_count = { $n } 字节
+byte_size =
+    { $unit ->
+        [MB] { NUMBER($size, useGrouping: "false") } MB
+        [GB] { NUMBER($size, useGrouping: "false") } GB
+        [TB] { NUMBER($size, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, useGrouping: "false") } KB
+    }
+byte_size_tenths =
+    { $unit ->
+        [MB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } MB
+        [GB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } GB
+        [TB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } TB
+       *[KB] { NUMBER($size, minimumFractionDigits: 1, useGrouping: "false") } KB
+    }
 download_canceled = 已取消
 download_failed = 下载失败
 remove_download = 从列表中移除
@@ -266,6 +281,7 @@ clear_website_data_confirm = 要清除所有网站数据吗？你将退出网站
 clear_bookmarks = 删除所有书签
 clear_bookmarks_confirm = 要删除所有书签吗？此操作无法撤消。
 about_tagline = 快速、私密的网页浏览器。
+about_copyright = © 2026 Pellix 作者
 
 ## Framework texts, worded here as the menu bar names them
 

@@ -6,9 +6,9 @@
 
 #include "browser/dialogs.hpp"
 #include "browser/prompts.hpp"
+#include "catalog/chrome_text.hpp"
 #include "downloads/download_list.hpp"
 #include "fixtures/fixture_mode.hpp"
-#include "pellix/model/tab_helpers.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/webview/download_targets.hpp"
 
@@ -45,7 +45,7 @@ vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> tota
     ConfirmDialog dialog = view_confirm_dialog_new(
         vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("download_confirm"), "name", name));
     dialog = view_confirm_dialog_action_label(std::move(dialog), vuro::piece_l10n_message_new("download"));
-    if (total) dialog.detail = addr_format_byte_size(*total);
+    if (total) dialog.detail = chrome_byte_size(*total);
     auto asked = browser_confirm(std::move(dialog));
     if (!co_await asked) {
         std::move(responder).dismiss();

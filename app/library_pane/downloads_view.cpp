@@ -10,7 +10,6 @@
 #include "catalog/library_ids.hpp"
 #include "library_pane/library_lists.hpp"
 #include "library_pane/library_search.hpp"
-#include "pellix/model/tab_helpers.hpp"
 #include "views/chrome_pieces.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/element_id.hpp"
@@ -43,8 +42,8 @@ std::string download_name_of(const Download& d) { return d.name; }
 
 std::string downloads_text_sizes(const Download& d) {
     auto message = vuro::piece_l10n_message_new("download_progress");
-    message = vuro::l10n_message_arg_string(std::move(message), "received", addr_format_byte_size(d.received));
-    message = vuro::l10n_message_arg_string(std::move(message), "total", addr_format_byte_size(*d.total));
+    message = vuro::l10n_message_arg_string(std::move(message), "received", chrome_byte_size(d.received));
+    message = vuro::l10n_message_arg_string(std::move(message), "total", chrome_byte_size(*d.total));
     return vuro::l10n_resolve_text(message);
 }
 
@@ -113,9 +112,9 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
 std::string download_status_text(const Download& d) {
     if (std::holds_alternative<DownloadRunning>(d.state)) {
         if (d.total && *d.total > 0) return downloads_text_sizes(d);
-        return addr_format_byte_size(d.received);
+        return chrome_byte_size(d.received);
     }
-    if (std::holds_alternative<DownloadDone>(d.state)) return addr_format_byte_size(d.total.value_or(d.received));
+    if (std::holds_alternative<DownloadDone>(d.state)) return chrome_byte_size(d.total.value_or(d.received));
     const auto& failed = std::get<DownloadFailed>(d.state);
     return chrome_text(failed.message == kDownloadCanceled ? "download_canceled" : "download_failed");
 }

@@ -268,7 +268,7 @@ vs::AboutInfo about_info() {
     info.version = "2.0.0";
     info.build = "244";
     info.tagline = live("about_tagline");
-    info.copyright = PieceText(std::string("© 2026 The Pellix authors"));
+    info.copyright = live("about_copyright");
     info.privacy = "https://pellix.org/privacy";
     return info;
 }

@@ -188,6 +188,8 @@ TEST(BrowserCatalog, MessagesResolveWithTheirLanguagesPluralRules) {
         {"pt-BR", "new_tab", {}, "Nova aba"},
         {"zh-CN", "new_tab", {}, "新建标签页"},
         {"ja", "tab_count", {{"n", 4}}, "4 個のタブ"},
+        // Arabic's own digits take Arabic's own percent sign.
+        {"ar", "actual_size_percent", {{"percent", 125}}, "الحجم الفعلي (١٢٥٪)"},
     };
     with_browser_catalog([&] {
         for (const Resolved& c : cases) {

@@ -5,9 +5,12 @@
 #include <filesystem>
 
 #include "browser_fixture.hpp"
+#include "catalog/browser_catalog.hpp"
 #include "downloads/download_list.hpp"
 #include "downloads/download_tasks.hpp"
 #include "vuro/core/presentation.hpp"
+#include "vuro/localization/locale.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/webview/download_targets.hpp"
 #include "vuro/webview/fake_host.hpp"
@@ -61,6 +64,7 @@ protected:
 TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsItsReports) {
     on_browser_thread([&] {
         vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        vuro::l10n_set_app_catalog(kBrowserDefaultLocale, browser_catalog());
         Browser b = browser_on("https://files.example/");
 
         vuro::app_spawn_local(browser_download_confirm_task(2048, "https://files.example/report.pdf", "report.pdf",
@@ -68,7 +72,9 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
         settle();
         const auto shown = vuro::app_present_newest_pending();
         ASSERT_TRUE(shown);
-        EXPECT_EQ(std::get<vuro::PresentSpec::Dialog>(shown->second.value).message, "2.0 KB");
+        const auto& detail = std::get<vuro::PresentSpec::Dialog>(shown->second.value).message;
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(*detail), "2.0 KB");
         answer_dialog(1);
         settle();
         offer(b, 42, "report.pdf", std::nullopt, true);

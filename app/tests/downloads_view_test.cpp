@@ -65,6 +65,39 @@ TEST_F(DownloadsViewTest, StatusTextFollowsTheState) {
     });
 }
 
+TEST_F(DownloadsViewTest, SizesAreInTheLanguagesWordsAndDigits) {
+    on_browser_thread([&] {
+        install_catalog();
+        struct Case {
+            const char* locale;
+            Download d;
+            std::string text;
+        };
+        const Case cases[] = {
+            {"en", download(1, "a", DownloadDone{}, 1), "1 bytes"},
+            {"en", download(1, "a", DownloadDone{}, 1'000'000'000'000'000), "1000 TB"},
+            {"de", download(1, "a", DownloadRunning{}, 999, 9950), "999 Byte von 10 KB"},
+            {"de", download(1, "a", DownloadDone{}, 9949), "9,9 KB"},
+            {"de", download(1, "a", DownloadDone{}, 1000), "1,0 KB"},
+            {"fr", download(1, "a", DownloadDone{}, 1), "1 octet"},
+            {"fr", download(1, "a", DownloadDone{}, 1'500'000), "1,5 Mo"},
+            {"ru", download(1, "a", DownloadDone{}, 21), "21 байт"},
+            {"ru", download(1, "a", DownloadDone{}, 120), "120 байт"},
+            {"ru", download(1, "a", DownloadDone{}, 122), "122 байта"},
+            {"ru", download(1, "a", DownloadDone{}, 2'500'000'000), "2,5 ГБ"},
+            {"ja", download(1, "a", DownloadDone{}, 120), "120 バイト"},
+            {"ar", download(1, "a", DownloadDone{}, 1500), "١٫٥ كيلوبايت"},
+        };
+        for (const Case& c : cases) {
+            vuro::l10n_set_locale(c.locale);
+            EXPECT_EQ(status(c.d), c.text) << c.locale << " " << c.d.received;
+        }
+        // The download question shows the same words as the list.
+        vuro::l10n_set_locale("de");
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(chrome_byte_size(120)), "120 Byte");
+    });
+}
+
 TEST_F(DownloadsViewTest, OnlyTheFirstTwoHundredFinishedDownloadsAreKeptAndComeBackWithNewIds) {
     on_browser_thread([&] {
         DownloadList list = {download(900, "running", DownloadRunning{}), download(901, "failed", DownloadFailed{"x"})};

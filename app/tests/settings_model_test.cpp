@@ -40,6 +40,21 @@ protected:
     static const vs::SettingsChoice& choice(const vs::Preferences& model, std::string_view key) {
         return std::get<vs::SettingsChoice>(row(model, pref(key)).kind);
     }
+    // Runs `body` with the model built over the browser's catalog, in English
+    // until the body picks another language.
+    template <class F>
+    void with_model_in_catalog(F&& body) {
+        vuro::testing::ScopedEnv env;
+        env.assign("VURO_LOCALE", std::nullopt);
+        on_browser_thread([&] {
+            vuro::l10n_set_app_catalog(kBrowserDefaultLocale, browser_catalog());
+            ViewTree tree;
+            const vs::Preferences model = library_settings_model_build();
+            body(model);
+            vuro::l10n_set_locale("en");
+            vs::settings_forget_thread_state();
+        });
+    }
 };
 
 TEST_F(SettingsModelTest, SectionsComeInOrderWithTheirRows) {
@@ -78,12 +93,7 @@ TEST_F(SettingsModelTest, SectionsComeInOrderWithTheirRows) {
 // The choices' catalog labels follow a language picked while the browser
 // runs (they stayed in the start-up language); a preset's name stays.
 TEST_F(SettingsModelTest, ChoiceLabelsFollowTheLanguage) {
-    vuro::testing::ScopedEnv env;
-    env.assign("VURO_LOCALE", std::nullopt);
-    on_browser_thread([&] {
-        vuro::l10n_set_app_catalog(kBrowserDefaultLocale, browser_catalog());
-        ViewTree tree;
-        const vs::Preferences model = library_settings_model_build();
+    with_model_in_catalog([&](const vs::Preferences& model) {
         const auto first_label = [&](std::string_view key) {
             return vuro::pieces::struct_piece_text_resolve(choice(model, key).labels.front());
         };
@@ -95,7 +105,24 @@ TEST_F(SettingsModelTest, ChoiceLabelsFollowTheLanguage) {
         EXPECT_EQ(first_label(kPrefZoom.key), zoom);
         vuro::l10n_set_locale("en");
         EXPECT_EQ(first_label(kPrefTabsCloseAfter.key), "Manually");
-        vs::settings_forget_thread_state();
+    });
+}
+
+// The About window's own lines are in the browser's language: an English
+// copyright line stood in every language, and read backwards in Arabic's
+// right-to-left paragraph ("The Pellix authors 2026 ©").
+TEST_F(SettingsModelTest, TheAboutLinesAreInTheLanguage) {
+    with_model_in_catalog([&](const vs::Preferences& model) {
+        ASSERT_TRUE(model.about_info && model.about_info->copyright && model.about_info->tagline);
+        const auto shown = [](const vuro::pieces::PieceText& text) {
+            return vuro::l10n_strip_isolation_marks(vuro::pieces::struct_piece_text_resolve(text));
+        };
+        EXPECT_EQ(shown(*model.about_info->copyright), "© 2026 The Pellix authors");
+        vuro::l10n_set_locale("fr");
+        EXPECT_EQ(shown(*model.about_info->copyright), "© 2026 Les auteurs de Pellix");
+        vuro::l10n_set_locale("ar");
+        EXPECT_EQ(shown(*model.about_info->copyright), "© 2026 مؤلفو Pellix");
+        EXPECT_EQ(shown(*model.about_info->tagline), "متصفح ويب سريع وخاص.");
     });
 }
 

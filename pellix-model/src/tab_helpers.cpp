@@ -32,8 +32,8 @@ std::optional<double> addr_next_progress(std::optional<double> current, bool loa
     return std::max(clamped, 0.1);
 }
 
-std::string addr_format_byte_size(std::uint64_t bytes) {
-    if (bytes < 1000) return fmt::format("{} bytes", bytes);
+ByteSize addr_byte_size(std::uint64_t bytes) {
+    if (bytes < 1000) return {std::to_string(bytes), "bytes"};
     static constexpr std::array<std::string_view, 4> kUnits = {"KB", "MB", "GB", "TB"};
     double value = static_cast<double>(bytes) / 1000.0;
     std::size_t unit = 0;
@@ -42,8 +42,13 @@ std::string addr_format_byte_size(std::uint64_t bytes) {
         value /= 1000.0;
         ++unit;
     }
-    if (value < 9.95) return fmt::format("{:.1f} {}", value, kUnits[unit]);
-    return fmt::format("{:.0f} {}", value, kUnits[unit]);
+    if (value < 9.95) return {fmt::format("{:.1f}", value), kUnits[unit]};
+    return {fmt::format("{:.0f}", value), kUnits[unit]};
+}
+
+std::string addr_format_byte_size(std::uint64_t bytes) {
+    const ByteSize size = addr_byte_size(bytes);
+    return size.number + " " + std::string(size.unit);
 }
 
 }  // namespace pellix

@@ -38,9 +38,13 @@ BoxedPiece header(const AboutInfo& about) {
     if (std::optional<std::string> version = about_version_line(about))
         lines.push_back(
             box_piece(decorate(about_label(std::move(*version), 6, true)).id(settings_id(kIdAboutVersion))));
-    if (about.tagline)
-        lines.push_back(box_piece(
-            decorate(about_label(struct_piece_text_resolve(*about.tagline), 6)).id(settings_id(kIdAboutTagline))));
+    if (about.tagline) {
+        // The window is narrow: a longer language's tagline goes on in a
+        // second line rather than ending in an ellipsis.
+        pieces::LabelPiece tagline = about_label(struct_piece_text_resolve(*about.tagline), 6);
+        tagline.wrap = true;
+        lines.push_back(box_piece(decorate(std::move(tagline)).id(settings_id(kIdAboutTagline))));
+    }
     // As wide as the page, so its lines stand centred in the window.
     return box_piece(decorate(pieces::VerticalStack<>{
                                   .children = std::move(lines), .spacing = 6, .alignment = StackAlignment::Center})

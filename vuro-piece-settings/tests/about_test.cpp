@@ -1,4 +1,6 @@
 // The About page and the settings stack that leads to it.
+#include <map>
+
 #include "settings_fixture.hpp"
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/toolbar.hpp"
@@ -57,6 +59,23 @@ TEST_F(AboutTest, PageShowsOnlyTheCardsItHasContentFor) {
     EXPECT_FALSE(tree_find_element("about_tagline").has_value());
     const auto cards = find_all(root, std::string(kCardKind));
     ASSERT_EQ(cards.size(), 1u) << "only the Licenses row";
+}
+
+TEST_F(AboutTest, TheTaglineWrapsInCentredLines) {
+    // The About window is 320 wide; a French tagline ended in an ellipsis.
+    std::map<NodeId, LabelProps> labels;
+    fake->create_observer = [&](std::string_view, const AnyBox& props, NodeId node) {
+        if (const auto* label = props.get<LabelProps>()) labels[node] = *label;
+    };
+    AboutInfo about;
+    about.tagline = PieceText("Un navigateur web rapide et respectueux de la vie privée.");
+    const SharedPreferencesState state = owned([&] { return install(Preferences{}.about(std::move(about))); });
+    mount(about_page(state));
+    const std::optional<NodeId> tagline = tree_find_element("about_tagline");
+    ASSERT_TRUE(tagline.has_value());
+    ASSERT_TRUE(labels.contains(*tagline));
+    EXPECT_EQ(labels[*tagline].wrap, 1);
+    EXPECT_EQ(labels[*tagline].alignment, 1);
 }
 
 TEST_F(AboutTest, StackRootLeadsToAboutAndSectionsAndDoneClosesTheWindow) {

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -31,7 +33,6 @@ namespace {
 
 constexpr int icon_pixels = 16;
 constexpr int tight_padding = 3;
-constexpr int label_side_padding = 11;
 
 struct IconSource {
     std::string glyph;
@@ -97,15 +98,7 @@ public:
     bool tight = false;
     QSize sizeHint() const override {
         if (tight) return {icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding};
-        QSize hint = QPushButton::sizeHint();
-        if (text().isEmpty()) return hint;
-        // The platform's buttons keep their label 11 px from either side;
-        // Qt's style keeps 3, against which a long label looks cramped.
-        int content = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
-        if (!icon().isNull()) content += iconSize().width() + 4;
-        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-        hint.setWidth(std::max(hint.width(), content + 2 * (frame + label_side_padding)));
-        return hint;
+        return button_hint_with_side_room(*this, QPushButton::sizeHint());
     }
     QSize minimumSizeHint() const override { return tight ? sizeHint() : QPushButton::minimumSizeHint(); }
 
@@ -161,7 +154,24 @@ protected:
             paint_filled_button(*this, option);
             return;
         }
-        QPushButton::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (button_label_mirrored(option)) {
+            // As the style composes a button, with a label laid out aright.
+            QStylePainter painter(this);
+            painter.drawControl(QStyle::CE_PushButtonBevel, option);
+            QStyleOptionButton contents = option;
+            contents.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+            draw_button_label(painter, contents, *this);
+            if ((option.state & QStyle::State_HasFocus) != 0) {
+                QStyleOptionFocusRect ring;
+                ring.QStyleOption::operator=(option);
+                ring.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+                painter.drawPrimitive(QStyle::PE_FrameFocusRect, ring);
+            }
+        } else {
+            QPushButton::paintEvent(event);
+        }
         if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);
         draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));

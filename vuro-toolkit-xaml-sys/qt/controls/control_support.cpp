@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -120,9 +121,63 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option) {
     painter.fillRect(option.rect, fill);
     const QRect box = option.rect;
     option.rect = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-    button.style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, &button);
+    draw_button_label(painter, option, button);
     if (shows_keyboard_focus(button))
         draw_focus_ring(painter, QRectF(box).adjusted(3, 3, -3, -3), option.palette.color(QPalette::ButtonText), 2);
+}
+
+QSize button_hint_with_side_room(const QPushButton& button, QSize hint) {
+    constexpr int side_room = 11;
+    if (button.text().isEmpty()) return hint;
+    int content = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width();
+    if (!button.icon().isNull()) content += button.iconSize().width() + 4;
+    const int frame = button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+    hint.setWidth(std::max(hint.width(), content + 2 * (frame + side_room)));
+    return hint;
+}
+
+bool button_label_mirrored(const QStyleOptionButton& option) {
+    return option.direction == Qt::RightToLeft && !option.icon.isNull() && !option.text.isEmpty();
+}
+
+void draw_button_label(QPainter& painter, QStyleOptionButton option, const QWidget& button) {
+    QStyle& style = *button.style();
+    if (!button_label_mirrored(option)) {
+        style.drawControl(QStyle::CE_PushButtonLabel, &option, &painter, &button);
+        return;
+    }
+    // Laid out as the style does, the icon and the text centred together
+    // with 4 px between them, the icon on the start side.
+    constexpr int spacing = 4;
+    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
+    if (style.styleHint(QStyle::SH_UnderlineShortcut, &option, &button) == 0) flags |= Qt::TextHideMnemonic;
+    const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+    QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+    if (mode == QIcon::Normal && (option.state & QStyle::State_HasFocus) != 0) mode = QIcon::Active;
+    const QIcon::State state = (option.state & QStyle::State_On) != 0 ? QIcon::On : QIcon::Off;
+    const QPixmap pixmap = option.icon.pixmap(option.iconSize, painter.device()->devicePixelRatio(), mode, state);
+    const QSize icon = pixmap.deviceIndependentSize().toSize();
+    const QRect box = option.rect;
+    const int text_width = option.fontMetrics.boundingRect(box, flags, option.text).width();
+    const int label_width = icon.width() + spacing + text_width;
+    const int left = box.x() + (box.width() - label_width) / 2;
+    QRect icon_box(left + label_width - icon.width(), box.y() + (box.height() - icon.height()) / 2, icon.width(),
+                   icon.height());
+    QRect text_box(box.left(), box.top(), icon_box.left() - spacing - box.left(), box.height());
+    if ((option.state & (QStyle::State_On | QStyle::State_Sunken)) != 0) {
+        const QPoint shift(style.pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, &button),
+                           style.pixelMetric(QStyle::PM_ButtonShiftVertical, &option, &button));
+        icon_box.translate(shift);
+        text_box.translate(shift);
+    }
+    painter.drawPixmap(icon_box, pixmap);
+    // Read right to left and set at the right, by the icon, whatever
+    // direction the painter was given.
+    const Qt::LayoutDirection was = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::RightToLeft);
+    style.drawItemText(&painter, text_box, flags | Qt::AlignRight | Qt::AlignAbsolute, option.palette, enabled,
+                       option.text, QPalette::ButtonText);
+    painter.setLayoutDirection(was);
 }
 
 void set_made_direction(QWidget& widget, bool right_to_left) {

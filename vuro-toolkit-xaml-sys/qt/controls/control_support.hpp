@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QPainterPath>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPainter;
+class QPushButton;
 class QStyleOptionButton;
 class QRectF;
 class QMenu;
@@ -46,6 +48,19 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
 // and, where the keyboard is, a ring of its text colour inside the fill,
 // where the style turned only the frame the accent, lost in the fill.
 void paint_filled_button(QWidget& button, QStyleOptionButton option);
+
+// A labelled button's size hint, widened so that its label keeps the
+// platform's 11 px from either side, where Qt's style keeps 3, against which
+// a long label looks cramped: a push button's and a segment's alike.
+QSize button_hint_with_side_room(const QPushButton& button, QSize hint);
+
+// A button's icon and text within `option.rect`, its contents. In a
+// right-to-left button with both, the text ends beside the icon: Qt's style
+// asks for it at the right, which the painter of a right-to-left widget turns
+// to the left, so a label ran into the button's left edge, far from its icon.
+void draw_button_label(QPainter& painter, QStyleOptionButton option, const QWidget& button);
+// Whether `draw_button_label` lays the label out itself rather than the style.
+bool button_label_mirrored(const QStyleOptionButton& option);
 
 // How far the platform's text boxes keep their text from their start side,
 // and its drop-downs, border included; Qt's styles keep 3 to 5 px, against

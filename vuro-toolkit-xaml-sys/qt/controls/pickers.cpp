@@ -131,6 +131,8 @@ public:
         connect(this, &QAbstractButton::toggled, this, [this] { paint_look(); });
     }
 
+    QSize sizeHint() const override { return button_hint_with_side_room(*this, QPushButton::sizeHint()); }
+
 protected:
     void changeEvent(QEvent* event) override {
         QPushButton::changeEvent(event);

@@ -1070,6 +1070,69 @@ TEST_F(ControlsTest, AButtonsLabelKeepsItsPaddingFromTheSides) {
             EXPECT_GE(width, text + 2 * (11 + 1)) << "the text " << text << " wide";
         }
     }
+    // So does each segment of a segmented row: Russian's System choice
+    // touched its segment's sides.
+    VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "Светлое\nТёмное\nКак в системе", 2, 4, &on_int));
+    const QList<QPushButton*> segments = qt::widget_of(segmented)->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 3);
+    for (const QPushButton* segment : segments) {
+        const int text = segment->fontMetrics().size(Qt::TextShowMnemonic, segment->text()).width();
+        EXPECT_GE(segment->sizeHint().width(), text + 2 * (11 + 1)) << segment->text().toStdString();
+    }
+}
+
+// A button with an icon and a label draws them together in its middle, the
+// icon on the start side, with the same room on either side, in either
+// direction: right to left, Qt's style drew the label from the button's left
+// edge, past its frame, with a wide gap before the icon.
+TEST_F(ControlsTest, AButtonsIconAndLabelStandTogetherInItsMiddleInEitherDirection) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const bool filled : {false, true}) {
+            SCOPED_TRACE(std::string(direction == Qt::RightToLeft ? "right to left" : "left to right") +
+                         (filled ? ", filled" : ""));
+            QWidget window;
+            window.setPalette(qt::theme_palette(false));
+            VuroXamlHandle button = keep(vuro_xaml_button_new("", 1, &on_click));
+            const char* label = direction == Qt::RightToLeft ? "إزالة من "
+                                                               "القائمة"
+                                                             : "Remove from List";
+            vuro_xaml_button_set_content(button, label, " 0xE711", "", "", 0);
+            auto* native = as<QPushButton>(button);
+            if (filled) {
+                QPalette colours = native->palette();
+                colours.setColor(QPalette::Button, Qt::white);
+                native->setPalette(colours);
+                native->setAutoFillBackground(true);
+            }
+            // As the application runs in a right-to-left language, which
+            // its painters then take.
+            QGuiApplication::setLayoutDirection(direction);
+            native->setParent(&window);
+            native->setLayoutDirection(direction);
+            native->setGeometry(0, 0, native->sizeHint().width(), 32);
+            window.show();
+            pump_pending();
+            const QImage picture = native->grab().toImage();
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            std::vector<int> inked;
+            for (int x = 3; x < picture.width() - 3; ++x)
+                for (int y = picture.height() / 2 - 5; y <= picture.height() / 2 + 5; ++y)
+                    if (qGray(picture.pixel(x, y)) < 128) {
+                        inked.push_back(x);
+                        break;
+                    }
+            ASSERT_FALSE(inked.empty());
+            const int before = inked.front();
+            const int after = picture.width() - 1 - inked.back();
+            EXPECT_NEAR(before, after, 4) << "from the left " << before << ", from the right " << after;
+            EXPECT_GE(std::min(before, after), 8);
+            // No column between the icon and the text wider than the spacing
+            // and the glyph's own margins.
+            int widest_gap = 0;
+            for (std::size_t k = 1; k < inked.size(); ++k) widest_gap = std::max(widest_gap, inked[k] - inked[k - 1]);
+            EXPECT_LE(widest_gap, 10);
+        }
+    }
 }
 
 // The text of a field, a search field and a drop-down, editable or not,

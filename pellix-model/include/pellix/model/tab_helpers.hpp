@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellix {
@@ -31,6 +32,14 @@ void addr_closed_tabs_clear(std::vector<ClosedTab>& stack);
 // 0.1 for a load that just started, never below the current value.
 std::optional<double> addr_next_progress(std::optional<double> current, bool loading, double fraction);
 
+// A byte count in decimal units: its number in ASCII digits with "." before
+// the one decimal it may have ("999", "1.0", "10", ... "1000") and its unit
+// ("bytes", "KB", "MB", "GB" or "TB"), for a text in any language.
+struct ByteSize {
+    std::string number;
+    std::string_view unit;
+};
+ByteSize addr_byte_size(std::uint64_t bytes);
 // "999 bytes", "1.0 KB", "10 KB", ... "1000 TB" (powers of 1,000).
 std::string addr_format_byte_size(std::uint64_t bytes);
 
