@@ -56,6 +56,7 @@ zoom_in = تكبير
 zoom_out = تصغير
 actual_size = الحجم الفعلي
 actual_size_percent = الحجم الفعلي ({ $percent }٪)
+load_progress = { $percent }٪
 text_size = حجم النص
 desktop_site = موقع سطح المكتب
 request_desktop_site = طلب موقع سطح المكتب

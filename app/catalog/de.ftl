@@ -52,6 +52,7 @@ zoom_in = Vergrößern
 zoom_out = Verkleinern
 actual_size = Originalgröße
 actual_size_percent = Originalgröße ({ $percent } %)
+load_progress = { $percent } %
 text_size = Textgröße
 desktop_site = Desktop-Website
 request_desktop_site = Desktop-Website anfordern

@@ -53,6 +53,7 @@ zoom_in = Zoom In
 zoom_out = Zoom Out
 actual_size = Actual Size
 actual_size_percent = Actual Size ({ $percent }%)
+load_progress = { $percent }%
 text_size = Text Size
 desktop_site = Desktop Website
 request_desktop_site = Request Desktop Website

@@ -52,6 +52,7 @@ zoom_in = Ampliar
 zoom_out = Reducir
 actual_size = Tamaño real
 actual_size_percent = Tamaño real ({ $percent } %)
+load_progress = { $percent } %
 text_size = Tamaño del texto
 desktop_site = Sitio para ordenador
 request_desktop_site = Solicitar sitio para ordenador

@@ -52,6 +52,7 @@ zoom_in = Zoom avant
 zoom_out = Zoom arrière
 actual_size = Taille réelle
 actual_size_percent = Taille réelle ({ $percent } %)
+load_progress = { $percent } %
 text_size = Taille du texte
 desktop_site = Site pour ordinateur
 request_desktop_site = Demander le site pour ordinateur

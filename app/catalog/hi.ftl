@@ -48,6 +48,7 @@ zoom_in = ज़ूम इन
 zoom_out = ज़ूम आउट
 actual_size = असली आकार
 actual_size_percent = असली आकार ({ $percent }%)
+load_progress = { $percent }%
 text_size = टेक्स्ट का आकार
 desktop_site = डेस्कटॉप वेबसाइट
 request_desktop_site = डेस्कटॉप वेबसाइट माँगें

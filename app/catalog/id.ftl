@@ -48,6 +48,7 @@ zoom_in = Perbesar
 zoom_out = Perkecil
 actual_size = Ukuran Asli
 actual_size_percent = Ukuran Asli ({ $percent }%)
+load_progress = { $percent }%
 text_size = Ukuran Teks
 desktop_site = Situs Desktop
 request_desktop_site = Minta Situs Desktop

@@ -52,6 +52,7 @@ zoom_in = Ingrandisci
 zoom_out = Riduci
 actual_size = Dimensioni reali
 actual_size_percent = Dimensioni reali ({ $percent }%)
+load_progress = { $percent }%
 text_size = Dimensione testo
 desktop_site = Sito desktop
 request_desktop_site = Richiedi sito desktop

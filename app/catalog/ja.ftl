@@ -48,6 +48,7 @@ zoom_in = 拡大
 zoom_out = 縮小
 actual_size = 実際のサイズ
 actual_size_percent = 実際のサイズ ({ $percent }%)
+load_progress = { $percent }%
 text_size = 文字サイズ
 desktop_site = デスクトップ用サイト
 request_desktop_site = デスクトップ用サイトを表示

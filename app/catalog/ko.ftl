@@ -48,6 +48,7 @@ zoom_in = 확대
 zoom_out = 축소
 actual_size = 실제 크기
 actual_size_percent = 실제 크기({ $percent }%)
+load_progress = { $percent }%
 text_size = 텍스트 크기
 desktop_site = 데스크톱 웹사이트
 request_desktop_site = 데스크톱 웹사이트 요청

@@ -52,6 +52,7 @@ zoom_in = Ampliar
 zoom_out = Reduzir
 actual_size = Tamanho real
 actual_size_percent = Tamanho real ({ $percent }%)
+load_progress = { $percent }%
 text_size = Tamanho do texto
 desktop_site = Site para computador
 request_desktop_site = Solicitar site para computador

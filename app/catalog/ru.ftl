@@ -54,6 +54,7 @@ zoom_in = Увеличить
 zoom_out = Уменьшить
 actual_size = Фактический размер
 actual_size_percent = Фактический размер ({ $percent } %)
+load_progress = { $percent } %
 text_size = Размер текста
 desktop_site = Полная версия сайта
 request_desktop_site = Запросить полную версию сайта

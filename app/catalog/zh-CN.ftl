@@ -48,6 +48,7 @@ zoom_in = 放大
 zoom_out = 缩小
 actual_size = 实际大小
 actual_size_percent = 实际大小（{ $percent }%）
+load_progress = { $percent }%
 text_size = 文字大小
 desktop_site = 桌面版网站
 request_desktop_site = 请求桌面版网站

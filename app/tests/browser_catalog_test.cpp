@@ -190,6 +190,10 @@ TEST(BrowserCatalog, MessagesResolveWithTheirLanguagesPluralRules) {
         {"ja", "tab_count", {{"n", 4}}, "4 個のタブ"},
         // Arabic's own digits take Arabic's own percent sign.
         {"ar", "actual_size_percent", {{"percent", 125}}, "الحجم الفعلي (١٢٥٪)"},
+        // The load's progress, a reader's name for the progress line.
+        {"en", "load_progress", {{"percent", 57}}, "57%"},
+        {"de", "load_progress", {{"percent", 57}}, "57 %"},
+        {"ar", "load_progress", {{"percent", 57}}, "٥٧٪"},
     };
     with_browser_catalog([&] {
         for (const Resolved& c : cases) {

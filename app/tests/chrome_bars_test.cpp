@@ -93,7 +93,7 @@ TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
             if (drawing) {
                 // A screen reader reads the progress on the drawing itself.
                 const vuro::Semantics read = vuro::tree_semantics_of(drawing->pack()).value_or(vuro::Semantics{});
-                EXPECT_EQ(read.label, "40%") << step.name;
+                EXPECT_EQ(read.label, chrome_text_numbers("load_progress", {{"percent", 40}})) << step.name;
                 EXPECT_EQ(read.role, kRoleProgressBar) << step.name;
             }
             EXPECT_EQ(tree.has("reload"), step.page) << step.name;

@@ -1,6 +1,7 @@
 #include "views/toolbar.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -157,8 +158,10 @@ vp::BoxedPiece browser_progress_line(const Browser& browser) {
         [browser, progress] {
             return vp::decorate(vp::CanvasPiece<ProgressDrawing>{ProgressDrawing{browser}}).semantics([progress] {
                 vp::SemanticsSpec spec = chrome_role(kRoleProgressBar);
-                spec.label = vp::PieceText::computed(
-                    [progress] { return std::to_string(static_cast<int>(progress().value_or(0) * 100)) + "%"; });
+                spec.label = vp::PieceText::computed([progress] {
+                    return chrome_text_numbers("load_progress",
+                                               {{"percent", static_cast<std::int64_t>(progress().value_or(0) * 100)}});
+                });
                 return spec;
             });
         });

@@ -153,7 +153,7 @@ such as de or ar), on a library it cannot open, and only the checks that
 go by the catalogs' texts run: the notice that the library runs in
 memory, as a dialog named by it and described by the reason, its OK
 focused and its default, closed by Enter; the address field, the tab
-overview, and a page's alert over the find bar.
+overview, a page's alert over the find bar and the progress line.
 
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
        accessibility_check.py PATH_TO_PELLIX --language CODE
@@ -1531,8 +1531,9 @@ def check_sign_in(reader, browser, address):
 
 def check_progress(reader, browser, address):
     """While a page loads, the progress line reads as a progress bar named
-    by how far the load has come; once the page is in, it is gone."""
-    percent = re.compile(r"^\d+%$")
+    by how far the load has come, in the language's words and digits; once
+    the page is in, it is gone."""
+    percent = re.compile("^" + re.escape(say("load_progress")).replace(re.escape("{ $percent }"), r"\d+") + "$")
 
     def progress_bars():
         return [n for n in reader.with_role(reader.at.ROLE_PROGRESS_BAR) if percent.match(n.name or "")]
@@ -2069,10 +2070,10 @@ def check_library_notice(reader, browser):
     wait_until("the notice closed by Enter", lambda: not reader.named(reader.at.ROLE_DIALOG, notice))
 
 
-def language_checks(reader, browser, showing_news):
+def language_checks(reader, browser, showing_news, address):
     """The checks that go by the catalogs' texts, for a run in another
-    language: the address field, the tab overview and a page's alert over
-    the find bar."""
+    language: the address field, the tab overview, a page's alert over the
+    find bar and the progress line."""
     def first_tab():
         x_step(browser, "x_key", {"keys": "ctrl+1"})
         wait_until("the first tab selected", lambda: selected_tab_names(reader) == ["Alpha page"])
@@ -2085,7 +2086,7 @@ def language_checks(reader, browser, showing_news):
         finally:
             browser.ask({"op": "tap", "id": "find_done"})
     return (lambda: check_address_field(reader), first_tab, lambda: check_overview(reader, browser, showing_news),
-            alert_over_find_bar)
+            alert_over_find_bar, lambda: check_progress(reader, browser, address))
 
 
 def run(program, layer_tests=None, language=None):
@@ -2139,7 +2140,7 @@ def run(program, layer_tests=None, language=None):
              "timeout_secs": 30},
             {"op": "menu", "id": "menu_new_tab"},
             {"op": "wait_for", "id": "tab:3"}))
-        checks = language_checks(reader, browser, showing_news) if language else (
+        checks = language_checks(reader, browser, showing_news, pages.address) if language else (
             lambda: check_address_field(reader),
             lambda: check_windows(reader),
             lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
