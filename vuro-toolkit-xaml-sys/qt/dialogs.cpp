@@ -116,13 +116,18 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         viewport()->setAutoFillBackground(false);
+        message->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // a line's room to spare stays below it
         setWidget(message);
         parent->installEventFilter(this);
     }
     bool hasHeightForWidth() const override { return true; }
+    // Tall enough for the message beside a scroll bar: the bar, once shown
+    // while the dialog settled, narrowed the message by a line's worth and
+    // stayed for it, and a message that fitted scrolled by a line.
     int heightForWidth(int width) const override {
         const int tallest = screen() != nullptr ? screen()->availableGeometry().height() * 2 / 3 : 600;
-        return std::min(widget()->heightForWidth(width), tallest);
+        const int beside_bar = std::max(width - verticalScrollBar()->sizeHint().width(), 1);
+        return std::min(widget()->heightForWidth(beside_bar), tallest);
     }
     QSize sizeHint() const override {
         const int width = widget()->sizeHint().width();
@@ -185,7 +190,15 @@ QVBoxLayout* dialog_body(QDialog* dialog, const char* title, const char* message
     return layout;
 }
 
+// As large as its content and kept so: a window manager gives a resizable
+// dialog a resize handle, a strip along its bottom edge.
+void fit_to_content(QDialog* dialog) {
+    dialog->adjustSize();
+    dialog->setFixedSize(dialog->size());
+}
+
 void show_registered(std::uint64_t request, QDialog* dialog) {
+    fit_to_content(dialog);
     pending_requests().add(request);
     presentations().add(request, dialog);
     dialog->open();

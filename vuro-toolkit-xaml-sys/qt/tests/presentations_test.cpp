@@ -229,6 +229,34 @@ TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
     }
 }
 
+// Every question is as large as its content and no larger, and keeps that
+// size: resizable, it got a window manager's resize handle, a strip along
+// its bottom edge; and a message of a dozen lines, far shorter than the
+// screen, scrolled in a box of eight.
+TEST_F(Presenting, ADialogIsSizedToItsContentAndShowsAShortMessageWhole) {
+    VuroXamlWindow* main = open_window();
+    const QByteArray longer =
+        QString(QStringLiteral("This page wants to tell you something rather long. ")).repeated(12).toUtf8();
+    for (const bool prompt : {false, true}) {
+        const std::uint64_t request = prompt ? 51 : 50;
+        if (prompt)
+            vuro_xaml_present_prompt(request, "example.org", longer.constData(), "", "answer", "OK", "Cancel", main);
+        else
+            vuro_xaml_present_dialog(request, "example.org", longer.constData(), "OK", "", main);
+        QDialog* dialog = shown(request);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << prompt;
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << prompt;
+        QWidget* text = scroll->widget();
+        EXPECT_LE(text->height(), scroll->viewport()->height()) << prompt;
+        EXPECT_LE(dialog->height(), text->height() + 12 * text->fontMetrics().height()) << prompt;
+        vuro_xaml_dismiss(request);
+    }
+}
+
 // The keys scroll a message too tall for the screen while the keyboard
 // stays on the button or the prompt's field, where the scroll took no keys
 // and a person without a mouse could not read the message's end; Enter and
