@@ -232,18 +232,19 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
     // three, Escape chose the third, a period of history to delete.
     const std::int32_t cancelling = cancelling_button(roles);
     const bool all_shown = count > 3 && cancelling >= 3;
-    auto* box = new QDialogButtonBox(dialog);
-    if (all_shown) box->setOrientation(Qt::Vertical);
+    // Shown in full, the choices stack in their given order as one column
+    // across the dialog: a vertical button box stood them narrow at one side
+    // and left a gap under them.
+    QDialogButtonBox* box = all_shown ? nullptr : new QDialogButtonBox(dialog);
+    auto* column = all_shown ? new QVBoxLayout : nullptr;
     const QDialogButtonBox::ButtonRole roles_of_three[] = {QDialogButtonBox::AcceptRole, QDialogButtonBox::ActionRole,
                                                            QDialogButtonBox::RejectRole};
     // No button is the dialog's own default: Enter presses the button that
     // has the keyboard, the one drawn as the default.
     for (std::size_t i = 0; i < count && (all_shown || i < 3); ++i) {
-        const QDialogButtonBox::ButtonRole role = !all_shown ? roles_of_three[i]
-                                                  : cancelling == static_cast<std::int32_t>(i)
-                                                      ? QDialogButtonBox::RejectRole
-                                                      : QDialogButtonBox::ActionRole;
-        QPushButton* button = box->addButton(text_of(labels[i]), role);
+        QPushButton* button = box != nullptr ? box->addButton(text_of(labels[i]), roles_of_three[i])
+                                             : new QPushButton(text_of(labels[i]), dialog);
+        if (column != nullptr) column->addWidget(button);
         button->setAutoDefault(true);
         // Shown in full, the keyboard starts on the cancelling one, so an Enter at once chooses nothing.
         if (all_shown && cancelling == static_cast<std::int32_t>(i)) button->setFocus(Qt::OtherFocusReason);
@@ -257,7 +258,8 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
             dialog->done(QDialog::Accepted);
         });
     }
-    layout->addWidget(box);
+    if (box != nullptr) layout->addWidget(box);
+    if (column != nullptr) layout->addLayout(column);
     // Escape, the close button and a dismissal close without a choice.
     const PresentAnswer closed = !all_shown        ? dialog_answer(DialogResult::None, count)
                                  : cancelling >= 0 ? PresentAnswer{1, cancelling, {}}

@@ -129,6 +129,31 @@ TEST_F(Presenting, MoreThanThreeButtonsAreAllShownAndEscapeCancels) {
     vuro_xaml_dismiss(22);
 }
 
+// Stacked, the choices span the dialog as one column, and the dialog ends
+// its margin below the last: the column stood narrow at one side with the
+// dialog's width empty beside it, and a gap twice the margin under it.
+TEST_F(Presenting, StackedChoicesSpanTheDialogAndEndAtItsMargin) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_dialog(23, "Clear History", "Choose how much of your browsing history to clear.",
+                             "The Last Hour\x1FToday\x1FToday and Yesterday\x1F"
+                             "All History\x1F"
+                             "Cancel",
+                             "0,0,0,2,1", main);
+    QDialog* dialog = shown(23);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
+    const QRect inside = dialog->contentsRect().marginsRemoved(dialog->layout()->contentsMargins());
+    int lowest = 0;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        const QRect frame(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_EQ(frame.left(), inside.left()) << button->text().toStdString();
+        EXPECT_EQ(frame.right(), inside.right()) << button->text().toStdString();
+        lowest = std::max(lowest, frame.bottom());
+    }
+    EXPECT_LE(inside.bottom() - lowest, 2);
+    vuro_xaml_dismiss(23);
+}
+
 // Without a window manager no window title is drawn: the question must be
 // in the dialog itself.
 TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
