@@ -116,13 +116,18 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         viewport()->setAutoFillBackground(false);
+        message->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // a line's room to spare stays below it
         setWidget(message);
         parent->installEventFilter(this);
     }
     bool hasHeightForWidth() const override { return true; }
+    // Tall enough for the message beside a scroll bar: the bar, once shown
+    // while the dialog settled, narrowed the message by a line's worth and
+    // stayed for it, and a message that fitted scrolled by a line.
     int heightForWidth(int width) const override {
         const int tallest = screen() != nullptr ? screen()->availableGeometry().height() * 2 / 3 : 600;
-        return std::min(widget()->heightForWidth(width), tallest);
+        const int beside_bar = std::max(width - verticalScrollBar()->sizeHint().width(), 1);
+        return std::min(widget()->heightForWidth(beside_bar), tallest);
     }
     QSize sizeHint() const override {
         const int width = widget()->sizeHint().width();
@@ -185,7 +190,15 @@ QVBoxLayout* dialog_body(QDialog* dialog, const char* title, const char* message
     return layout;
 }
 
+// As large as its content and kept so: a window manager gives a resizable
+// dialog a resize handle, a strip along its bottom edge.
+void fit_to_content(QDialog* dialog) {
+    dialog->adjustSize();
+    dialog->setFixedSize(dialog->size());
+}
+
 void show_registered(std::uint64_t request, QDialog* dialog) {
+    fit_to_content(dialog);
     pending_requests().add(request);
     presentations().add(request, dialog);
     dialog->open();
@@ -219,18 +232,19 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
     // three, Escape chose the third, a period of history to delete.
     const std::int32_t cancelling = cancelling_button(roles);
     const bool all_shown = count > 3 && cancelling >= 3;
-    auto* box = new QDialogButtonBox(dialog);
-    if (all_shown) box->setOrientation(Qt::Vertical);
+    // Shown in full, the choices stack in their given order as one column
+    // across the dialog: a vertical button box stood them narrow at one side
+    // and left a gap under them.
+    QDialogButtonBox* box = all_shown ? nullptr : new QDialogButtonBox(dialog);
+    auto* column = all_shown ? new QVBoxLayout : nullptr;
     const QDialogButtonBox::ButtonRole roles_of_three[] = {QDialogButtonBox::AcceptRole, QDialogButtonBox::ActionRole,
                                                            QDialogButtonBox::RejectRole};
     // No button is the dialog's own default: Enter presses the button that
     // has the keyboard, the one drawn as the default.
     for (std::size_t i = 0; i < count && (all_shown || i < 3); ++i) {
-        const QDialogButtonBox::ButtonRole role = !all_shown ? roles_of_three[i]
-                                                  : cancelling == static_cast<std::int32_t>(i)
-                                                      ? QDialogButtonBox::RejectRole
-                                                      : QDialogButtonBox::ActionRole;
-        QPushButton* button = box->addButton(text_of(labels[i]), role);
+        QPushButton* button = box != nullptr ? box->addButton(text_of(labels[i]), roles_of_three[i])
+                                             : new QPushButton(text_of(labels[i]), dialog);
+        if (column != nullptr) column->addWidget(button);
         button->setAutoDefault(true);
         // Shown in full, the keyboard starts on the cancelling one, so an Enter at once chooses nothing.
         if (all_shown && cancelling == static_cast<std::int32_t>(i)) button->setFocus(Qt::OtherFocusReason);
@@ -244,7 +258,8 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
             dialog->done(QDialog::Accepted);
         });
     }
-    layout->addWidget(box);
+    if (box != nullptr) layout->addWidget(box);
+    if (column != nullptr) layout->addLayout(column);
     // Escape, the close button and a dismissal close without a choice.
     const PresentAnswer closed = !all_shown        ? dialog_answer(DialogResult::None, count)
                                  : cancelling >= 0 ? PresentAnswer{1, cancelling, {}}

@@ -129,6 +129,31 @@ TEST_F(Presenting, MoreThanThreeButtonsAreAllShownAndEscapeCancels) {
     vuro_xaml_dismiss(22);
 }
 
+// Stacked, the choices span the dialog as one column, and the dialog ends
+// its margin below the last: the column stood narrow at one side with the
+// dialog's width empty beside it, and a gap twice the margin under it.
+TEST_F(Presenting, StackedChoicesSpanTheDialogAndEndAtItsMargin) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_dialog(23, "Clear History", "Choose how much of your browsing history to clear.",
+                             "The Last Hour\x1FToday\x1FToday and Yesterday\x1F"
+                             "All History\x1F"
+                             "Cancel",
+                             "0,0,0,2,1", main);
+    QDialog* dialog = shown(23);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
+    const QRect inside = dialog->contentsRect().marginsRemoved(dialog->layout()->contentsMargins());
+    int lowest = 0;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        const QRect frame(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_EQ(frame.left(), inside.left()) << button->text().toStdString();
+        EXPECT_EQ(frame.right(), inside.right()) << button->text().toStdString();
+        lowest = std::max(lowest, frame.bottom());
+    }
+    EXPECT_LE(inside.bottom() - lowest, 2);
+    vuro_xaml_dismiss(23);
+}
+
 // Without a window manager no window title is drawn: the question must be
 // in the dialog itself.
 TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
@@ -225,6 +250,34 @@ TEST_F(Presenting, AMessageTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
         }
         EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum()) << prompt;
         EXPECT_LE(text->mapTo(scroll->viewport(), QPoint(0, text->height())).y(), scroll->viewport()->height());
+        vuro_xaml_dismiss(request);
+    }
+}
+
+// Every question is as large as its content and no larger, and keeps that
+// size: resizable, it got a window manager's resize handle, a strip along
+// its bottom edge; and a message of a dozen lines, far shorter than the
+// screen, scrolled in a box of eight.
+TEST_F(Presenting, ADialogIsSizedToItsContentAndShowsAShortMessageWhole) {
+    VuroXamlWindow* main = open_window();
+    const QByteArray longer =
+        QString(QStringLiteral("This page wants to tell you something rather long. ")).repeated(12).toUtf8();
+    for (const bool prompt : {false, true}) {
+        const std::uint64_t request = prompt ? 51 : 50;
+        if (prompt)
+            vuro_xaml_present_prompt(request, "example.org", longer.constData(), "", "answer", "OK", "Cancel", main);
+        else
+            vuro_xaml_present_dialog(request, "example.org", longer.constData(), "OK", "", main);
+        QDialog* dialog = shown(request);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(pump_until([&] { return dialog->isVisible(); }));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << prompt;
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << prompt;
+        QWidget* text = scroll->widget();
+        EXPECT_LE(text->height(), scroll->viewport()->height()) << prompt;
+        EXPECT_LE(dialog->height(), text->height() + 12 * text->fontMetrics().height()) << prompt;
         vuro_xaml_dismiss(request);
     }
 }
