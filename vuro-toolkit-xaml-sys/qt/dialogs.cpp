@@ -32,19 +32,16 @@ namespace {
 
 QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Over the secondary window the user works in, else over the main window.
+// Over the window the caller names, main or secondary, where it went over
+// whichever secondary window was in front: a page's alert raised while
+// Settings was active held Settings, not the page's browser window.
 QWidget* dialog_owner(VuroXamlWindow* window) {
-    VuroXamlWindow* main = live_record(window);
-    if (main == nullptr || !main->root || main->root->widget() == nullptr) return nullptr;
-    if (QWidget* active = QApplication::activeWindow()) {
-        for (SecondaryWindow* record : secondary_windows()) {
-            if (record->window == active && record->root && record->root->widget() != nullptr) return active;
-        }
-    }
-    return main->window.data();
+    VuroXamlWindow* record = live_record(window);
+    if (record == nullptr || !record->root || record->root->widget() == nullptr) return nullptr;
+    return record->window.data();
 }
 
-// A new dialog over the window in use; without a window, the request is answered "no answer" and null comes back.
+// A new dialog over the named window; without a window, the request is answered "no answer" and null comes back.
 QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, const char* title) {
     QWidget* owner = dialog_owner(window);
     if (owner == nullptr) {
