@@ -41,6 +41,26 @@ QWidget* dialog_owner(VuroXamlWindow* window) {
     return record->window.data();
 }
 
+// A question goes with the window it stands over: Settings closed by the
+// window manager's button under its own confirmation left the confirmation
+// unanswered, and the row's task waiting, once Settings was gone. A hide
+// the program asks for is a close; the window system's, as minimising, is not.
+class ClosesWithOwner final : public QObject {
+public:
+    ClosesWithOwner(QDialog* dialog, QWidget* owner) : QObject(dialog), dialog_(dialog) {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && dialog_->isVisible()) dialog_->reject();
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
 // A new dialog over the named window; without a window, the request is answered "no answer" and null comes back.
 QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, const char* title) {
     QWidget* owner = dialog_owner(window);
@@ -54,7 +74,10 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     // The window manager gives the keyboard back to the window under a
     // closed dialog, yet Qt hears of it too late and keeps no window active:
     // the keys went nowhere and a reader heard no control take them.
-    QObject::connect(dialog, &QDialog::finished, owner, [owner] { owner->activateWindow(); });
+    QObject::connect(dialog, &QDialog::finished, owner, [owner] {
+        if (owner->isVisible()) owner->activateWindow();
+    });
+    new ClosesWithOwner(dialog, owner);
     if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
     return dialog;
 }

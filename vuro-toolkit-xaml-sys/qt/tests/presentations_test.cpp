@@ -433,6 +433,24 @@ TEST_F(Presenting, AWindowHeldByADialogActivatesTheDialog) {
     vuro_xaml_window_destroy(settings);
 }
 
+// A question goes with its window: Settings closed by the window manager
+// under its own confirmation left it unanswered.
+TEST_F(Presenting, AQuestionIsAnsweredWhenItsWindowCloses) {
+    open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    vuro_xaml_window_show(settings);
+    QWidget* settings_window = settings->window.data();
+    ASSERT_TRUE(xaml_test::pump_until([&] { return settings_window->isVisible(); }));
+    vuro_xaml_present_dialog(40, "", "Delete all bookmarks?",
+                             "Cancel\x1F"
+                             "Delete",
+                             "", settings);
+    ASSERT_NE(shown(40), nullptr);
+    settings_window->hide();
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{40, 0, 0, ""}}));
+    vuro_xaml_window_destroy(settings);
+}
+
 TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
     VuroXamlWindow* main = open_window();
     vuro_xaml_present_prompt(7, "Rename", "New name:", "Name", "draft", "", "Keep it", main);
