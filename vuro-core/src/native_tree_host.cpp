@@ -13,7 +13,7 @@ NativeTreeHost::NativeTreeHost(std::unique_ptr<ToolkitBackend> backend, VuroXaml
       NativeSemantics(table, *NativeHostParts::backend, *NativeHostParts::backend),
       NativeMenus(table, *NativeHostParts::backend, element_id_set()),
       NativeCollections(table, *this, *NativeHostParts::backend, *NativeHostParts::backend),
-      NativePlatform(*NativeHostParts::backend) {}
+      NativePlatform(*NativeHostParts::backend, &table) {}
 
 NativeTreeHost::~NativeTreeHost() = default;
 

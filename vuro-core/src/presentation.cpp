@@ -17,12 +17,13 @@ std::optional<std::pair<std::uint64_t, PresentSpec>> entry_of(const Presentation
 
 }  // namespace
 
-PresentRequest::PresentRequest(std::uint64_t id, PresentSpec spec)
-    : spec_(std::move(spec)), reply_(std::make_shared<PresentReply>()), id_(id) {}
+PresentRequest::PresentRequest(std::uint64_t id, PresentSpec spec, std::optional<NodeId> window)
+    : spec_(std::move(spec)), reply_(std::make_shared<PresentReply>()), window_(window), id_(id) {}
 
 PresentRequest::PresentRequest(PresentRequest&& other) noexcept
     : spec_(std::move(other.spec_)),
       reply_(std::move(other.reply_)),
+      window_(other.window_),
       id_(std::exchange(other.id_, 0)),
       presented_(other.presented_) {}
 
@@ -58,7 +59,7 @@ Poll<PresentAnswer> PresentRequest::poll(Context& cx) {
             replaced = std::exchange(slot, PendingPresentation{spec, reply_, native});
         }
         replaced.reset();
-        if (native) tree_present(id_, std::move(spec));
+        if (native) tree_present(id_, std::move(spec), window_);
     }
     reply_->waker = cx.waker();
     return Pending{};
@@ -67,6 +68,11 @@ Poll<PresentAnswer> PresentRequest::poll(Context& cx) {
 PresentRequest app_present_request_new(PresentSpec spec) {
     const std::uint64_t id = tree_core_state().next_request_id++;
     return PresentRequest(id, std::move(spec));
+}
+
+PresentRequest app_present_request_over(std::optional<NodeId> window, PresentSpec spec) {
+    const std::uint64_t id = tree_core_state().next_request_id++;
+    return PresentRequest(id, std::move(spec), window);
 }
 
 void app_present_deliver(std::uint64_t request_id, PresentAnswer answer) {

@@ -198,8 +198,8 @@ std::expected<PngBytes, std::string> tree_snapshot() {
     return with_tree([](TreeHost& tree) { return tree.capture_main_window(); });
 }
 
-void tree_present(std::uint64_t request_id, PresentSpec spec) {
-    with_tree([&](TreeHost& tree) { tree.present(request_id, std::move(spec)); });
+void tree_present(std::uint64_t request_id, PresentSpec spec, std::optional<NodeId> window) {
+    with_tree([&](TreeHost& tree) { tree.present(request_id, std::move(spec), window); });
 }
 
 void tree_dismiss_presentation(std::uint64_t request_id) {

@@ -25,6 +25,12 @@ namespace vuro {
 
 namespace {
 
+// The context value that names, to the views built under a window's owner,
+// the window they belong to.
+struct WindowOfView {
+    NodeId root;
+};
+
 constexpr std::string_view kWindowsTarget = "vuro_core::windows";
 constexpr std::string_view kPreferencesId = "vuro.preferences";
 constexpr std::uint8_t kCoverSheet = 47;
@@ -195,7 +201,14 @@ Signal<std::uint64_t> app_windows_signal() {
 void app_window_register(NodeId root, std::optional<std::string_view> id, std::uint8_t auxiliary, OwnerKey owner,
                          WindowState state) {
     window_registry_insert(std::move(state), root, owner, id, auxiliary);
+    provide_context(owner, WindowOfView{root});
     notify();
+}
+
+std::optional<NodeId> app_window_of_view() {
+    const std::optional<WindowOfView> window = use_context<WindowOfView>(reactive_current_owner());
+    if (!window) return std::nullopt;
+    return window->root;
 }
 
 void app_window_bind_events(NodeId root) { tree_attach_to_node(root, std::make_shared<WindowEvents>(root)); }

@@ -52,7 +52,13 @@ protected:
         return calls;
     }
 
+    // How the presenter was asked to show a dialog over the window with that content view.
+    static std::string shown_over(std::uint64_t id, std::string_view view) {
+        return fmt::format("tk_present({}, kind 0, {})", id, view);
+    }
+
     FakeBackend* fake = nullptr;
+    std::string main_view_ = "h1";  // the first view the fake made, the main root's
     testing::ScopedEnv env;
     std::shared_ptr<CountingWaker> wakes = std::make_shared<CountingWaker>();
     Waker waker = Waker::from_shared(wakes);
@@ -82,10 +88,31 @@ TEST_F(PresentationTest, NativeRequestsAreShownAndAnsweredByTheirResults) {
     app_present_deliver(first.id(), {PresentAnswer::Dismissed{}});
     EXPECT_EQ(button_of(poll(first)), 0U);
     EXPECT_FALSE(app_present_respond(first.id(), {PresentAnswer::Dismissed{}}));
-    const std::string shown = fmt::format("tk_present({}, kind 0)", first.id());
-    EXPECT_THAT(presenter_calls(), ElementsAre(shown, fmt::format("tk_present({}, kind 0)", second.id()),
+    EXPECT_THAT(presenter_calls(), ElementsAre(shown_over(first.id(), main_view_), shown_over(second.id(), main_view_),
                                                fmt::format("xaml_dismiss({})", first.id())));
     EXPECT_EQ(app_present_pending_count(), 0U);
+}
+
+// A request names the window it stands over, whichever window is in front;
+// one for a window that went is shown over none, which answers it at once.
+TEST_F(PresentationTest, ARequestIsShownOverTheWindowItNames) {
+    const auto opened = tree_open_window({"Settings", 300, 200}, 1);
+    const NodeId settings = std::get<OpenWindowResult::Opened>(opened.value).root;
+    const std::string opening = fake->calls_of("tk_open_window").back();
+    const std::string settings_view = opening.substr(opening.rfind(' ') + 1);
+    fake->clear_calls();
+    PresentRequest page_alert = app_present_request_new(dialog("Leave page?"));
+    PresentRequest clear_data = app_present_request_over(settings, dialog("Clear website data?"));
+    PresentRequest main_named = app_present_request_over(tree_root_node(), dialog("Quit?"));
+    (void)poll(page_alert);
+    (void)poll(clear_data);
+    (void)poll(main_named);
+    tree_remove_root(settings);
+    PresentRequest late = app_present_request_over(settings, dialog("Reset?"));
+    (void)poll(late);
+    EXPECT_THAT(fake->calls_of("tk_present"),
+                ElementsAre(shown_over(page_alert.id(), main_view_), shown_over(clear_data.id(), settings_view),
+                            shown_over(main_named.id(), main_view_), shown_over(late.id(), "h0")));
 }
 
 TEST_F(PresentationTest, ScriptedRequestsWaitForAutomationAndAreNeverShown) {
@@ -108,8 +135,8 @@ TEST_F(PresentationTest, ADroppedRequestLeavesNothingBehind) {
         PresentRequest moved = std::move(dropped);  // the moved-from request owns nothing
     }
     EXPECT_EQ(app_present_pending_count(), 0U);
-    EXPECT_THAT(presenter_calls(), ElementsAre(fmt::format("tk_present({}, kind 0)", dropped_id),
-                                               fmt::format("xaml_dismiss({})", dropped_id)));
+    EXPECT_THAT(presenter_calls(),
+                ElementsAre(shown_over(dropped_id, main_view_), fmt::format("xaml_dismiss({})", dropped_id)));
     // Its answer reaches no one.
     EXPECT_FALSE(app_present_respond(dropped_id, {PresentAnswer::Dismissed{}}));
 

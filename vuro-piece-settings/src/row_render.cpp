@@ -7,6 +7,7 @@
 #include "vuro/core/link_open.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/presentation.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -83,25 +84,27 @@ pieces::LabelPiece secondary_label(PieceText text, std::uint8_t style) {
 std::string resolve(const std::optional<PieceText>& text) { return text ? struct_piece_text_resolve(*text) : ""; }
 
 // The framework's confirmation puts the cancelling button first, where the
-// keyboard starts, so an Enter at once does not run a destructive action.
+// keyboard starts, so an Enter at once does not run a destructive action. It
+// stands over the window of the row's button, Settings or one of its pages.
 Task<void> confirm_then_run(std::string title, std::string message, std::optional<std::string> confirm_label,
-                            SharedFn<void()> action) {
+                            SharedFn<void()> action, std::optional<NodeId> window) {
     pieces::ConfirmDialog dialog{.message = std::move(title),
                                  .confirm_label = confirm_label.value_or(l10n_framework_text("vuro_ok")),
                                  .cancel_label = l10n_framework_text("vuro_cancel"),
                                  .detail = std::move(message),
-                                 .destructive = true};
+                                 .destructive = true,
+                                 .window = window};
     if (co_await pieces::piece_confirm_future_box(std::move(dialog))) action();
 }
 
 SharedFn<void()> action_press(const SettingsRow& row, const SettingsAction& kind) {
     if (!kind.confirm_message) return kind.action;
     return [title = struct_piece_text_clone(row.title), message = *kind.confirm_message, label = kind.confirm_label,
-            action = kind.action] {
+            action = kind.action, window = app_window_of_view()] {
         std::optional<std::string> confirm;
         if (label) confirm = struct_piece_text_resolve(*label);
         app_spawn_local(confirm_then_run(struct_piece_text_resolve(title), struct_piece_text_resolve(message),
-                                         std::move(confirm), action));
+                                         std::move(confirm), action, window));
     };
 }
 

@@ -312,8 +312,8 @@ std::optional<std::pair<double, double>> tk_main_window_content_offset() {
 
 std::vector<std::uint8_t> tk_platform_codes() { return {0}; }
 
-void tk_present(std::uint64_t request_id, const PresentSpec& spec) {
-    VuroXamlWindow* window = tk_main_window();
+void tk_present(std::uint64_t request_id, const PresentSpec& spec, VuroXamlHandle over) {
+    VuroXamlWindow* window = over != nullptr ? tk_window_for(over) : nullptr;
     const auto text = [](std::string_view value) { return tk_c_text(value); };
     std::visit(Overloaded{
                    [&](const PresentSpec::Dialog& d) {

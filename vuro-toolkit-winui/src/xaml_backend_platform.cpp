@@ -73,7 +73,9 @@ void XamlBackend::tk_render_vector_bitmap(VectorBitmapRequest request) {
     vuro::tk_emit_event(APP_NODE, std::move(rendered));
 }
 
-void XamlBackend::tk_present(std::uint64_t request_id, PresentSpec spec) { vuro::tk_present(request_id, spec); }
+void XamlBackend::tk_present(std::uint64_t request_id, PresentSpec spec, VuroXamlHandle window) {
+    vuro::tk_present(request_id, spec, window);
+}
 
 void XamlBackend::xaml_dismiss(std::uint64_t request_id) { vuro_xaml_dismiss(request_id); }
 

@@ -32,19 +32,36 @@ namespace {
 
 QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Over the secondary window the user works in, else over the main window.
+// Over the window the caller names, main or secondary, where it went over
+// whichever secondary window was in front: a page's alert raised while
+// Settings was active held Settings, not the page's browser window.
 QWidget* dialog_owner(VuroXamlWindow* window) {
-    VuroXamlWindow* main = live_record(window);
-    if (main == nullptr || !main->root || main->root->widget() == nullptr) return nullptr;
-    if (QWidget* active = QApplication::activeWindow()) {
-        for (SecondaryWindow* record : secondary_windows()) {
-            if (record->window == active && record->root && record->root->widget() != nullptr) return active;
-        }
-    }
-    return main->window.data();
+    VuroXamlWindow* record = live_record(window);
+    if (record == nullptr || !record->root || record->root->widget() == nullptr) return nullptr;
+    return record->window.data();
 }
 
-// A new dialog over the window in use; without a window, the request is answered "no answer" and null comes back.
+// A question goes with the window it stands over: Settings closed by the
+// window manager's button under its own confirmation left the confirmation
+// unanswered, and the row's task waiting, once Settings was gone. A hide
+// the program asks for is a close; the window system's, as minimising, is not.
+class ClosesWithOwner final : public QObject {
+public:
+    ClosesWithOwner(QDialog* dialog, QWidget* owner) : QObject(dialog), dialog_(dialog) {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && dialog_->isVisible()) dialog_->reject();
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+// A new dialog over the named window; without a window, the request is answered "no answer" and null comes back.
 QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, const char* title) {
     QWidget* owner = dialog_owner(window);
     if (owner == nullptr) {
@@ -57,7 +74,10 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     // The window manager gives the keyboard back to the window under a
     // closed dialog, yet Qt hears of it too late and keeps no window active:
     // the keys went nowhere and a reader heard no control take them.
-    QObject::connect(dialog, &QDialog::finished, owner, [owner] { owner->activateWindow(); });
+    QObject::connect(dialog, &QDialog::finished, owner, [owner] {
+        if (owner->isVisible()) owner->activateWindow();
+    });
+    new ClosesWithOwner(dialog, owner);
     if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
     return dialog;
 }

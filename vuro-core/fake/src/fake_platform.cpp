@@ -40,8 +40,8 @@ std::int32_t FakePlatform::tk_open_url(std::string_view url) {
     return open_url_status;
 }
 
-void FakePlatform::tk_present(std::uint64_t request_id, PresentSpec spec) {
-    record(fmt::format("tk_present({}, kind {})", request_id, spec.value.index()));
+void FakePlatform::tk_present(std::uint64_t request_id, PresentSpec spec, VuroXamlHandle window) {
+    record(fmt::format("tk_present({}, kind {}, {})", request_id, spec.value.index(), handle_name(window)));
 }
 
 void FakePlatform::tk_share(ShareRequest request) {

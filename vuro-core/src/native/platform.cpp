@@ -34,8 +34,16 @@ bool NativePlatform::supports_lifecycle_event(std::uint8_t kind) {
     return static_cast<std::uint8_t>(kind - 7) < 253;  // all but 4, 5 and 6
 }
 
-void NativePlatform::present(std::uint64_t request_id, PresentSpec spec) {
-    platform_.tk_present(request_id, std::move(spec));
+// A question stands over the window that asked it, where the layer below put
+// it over whichever window was in front: a page's alert raised while Settings
+// was active held Settings, not the browser window of the page.
+void NativePlatform::present(std::uint64_t request_id, PresentSpec spec, std::optional<NodeId> window) {
+    VuroXamlHandle over = nullptr;
+    if (table_ != nullptr) {
+        const TreeNode* root = table_->live(window.value_or(table_->main_root()));
+        if (root != nullptr && root->native) over = root->native_handle;
+    }
+    platform_.tk_present(request_id, std::move(spec), over);
 }
 
 void NativePlatform::dismiss_presentation(std::uint64_t request_id) { platform_.xaml_dismiss(request_id); }

@@ -21,8 +21,12 @@ PresentSpec file_open(OpenPanel panel, bool multiple) {
 }  // namespace
 
 ConfirmDialog piece_confirm_dialog(const PieceText& message) {
-    return {struct_piece_text_resolve(message), l10n_framework_text("vuro_ok"), l10n_framework_text("vuro_cancel"),
-            std::nullopt, false};
+    return {struct_piece_text_resolve(message),
+            l10n_framework_text("vuro_ok"),
+            l10n_framework_text("vuro_cancel"),
+            std::nullopt,
+            false,
+            std::nullopt};
 }
 
 ConfirmDialog piece_confirm_set_confirm_label(ConfirmDialog dialog, const PieceText& label) {
@@ -66,7 +70,7 @@ Task<bool> piece_confirm_future_box(ConfirmDialog dialog) {
     alert.buttons.push_back({std::move(dialog.cancel_label), kCancelRole});
     alert.buttons.push_back({std::move(dialog.confirm_label), dialog.destructive ? kDestructiveRole : std::uint8_t{0}});
     alert.message = std::move(dialog.detail);
-    PresentRequest request = app_present_request_new(PresentSpec{std::move(alert)});
+    PresentRequest request = app_present_request_over(dialog.window, PresentSpec{std::move(alert)});
     const PresentAnswer answer = co_await request;
     const auto* button = std::get_if<PresentAnswer::Button>(&answer.value);
     co_return button != nullptr && button->index == kConfirmChoice;

@@ -407,16 +407,22 @@ TEST_F(Presenting, OnlyTheButtonWithTheKeyboardReadsAsFocused) {
     vuro_xaml_dismiss(12);
 }
 
-TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {
+// A dialog stands over the window it is asked for, whichever is in front: a
+// page's alert raised while Settings was active went over Settings.
+TEST_F(Presenting, ADialogStandsOverTheWindowItIsAskedFor) {
     VuroXamlWindow* main = open_window();
-    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 0, nullptr);
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
     QWidget* settings_window = settings->window.data();
     QApplication::setActiveWindow(settings_window);
     ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
-    vuro_xaml_present_dialog(9, "", "Reset?", "Yes\x1FNo", "", main);
+    vuro_xaml_present_dialog(9, "", "Leave page?", "Yes\x1FNo", "", main);
     ASSERT_NE(shown(9), nullptr);
-    EXPECT_EQ(shown(9)->parentWidget(), settings_window);
+    EXPECT_EQ(shown(9)->parentWidget(), main->window.data());
+    vuro_xaml_present_prompt(10, "", "Name?", "", "", "", "", settings);
+    ASSERT_NE(shown(10), nullptr);
+    EXPECT_EQ(shown(10)->parentWidget(), settings_window);
     vuro_xaml_dismiss(9);
+    vuro_xaml_dismiss(10);
     vuro_xaml_window_destroy(settings);
 }
 
@@ -444,20 +450,18 @@ TEST_F(Presenting, ADialogHoldsOnlyTheWindowItStandsOver) {
     VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
     QWidget* settings_window = settings->window.data();
     BlockWatch settings_watch(settings_window);
-    auto present_over = [main](QWidget* window, std::uint64_t request) {
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(xaml_test::pump_until([window] { return QApplication::activeWindow() == window; }));
-        vuro_xaml_present_dialog(request, "", "Sure?", "Yes\x1FNo", "", main);
-        ASSERT_EQ(shown(request)->parentWidget(), window);
+    auto present_over = [](VuroXamlWindow* window, std::uint64_t request) {
+        vuro_xaml_present_dialog(request, "", "Sure?", "Yes\x1FNo", "", window);
+        ASSERT_EQ(shown(request)->parentWidget(), window->window.data());
         xaml_test::pump_pending();
     };
-    present_over(main_window, 30);
+    present_over(main, 30);
     EXPECT_TRUE(main_watch.blocked);
     EXPECT_FALSE(settings_watch.blocked);
     vuro_xaml_dismiss(30);
     EXPECT_FALSE(main_watch.blocked);
 
-    present_over(settings_window, 31);
+    present_over(settings, 31);
     EXPECT_TRUE(settings_watch.blocked);
     EXPECT_FALSE(main_watch.blocked);
     vuro_xaml_dismiss(31);
@@ -479,6 +483,24 @@ TEST_F(Presenting, AWindowHeldByADialogActivatesTheDialog) {
     vuro_xaml_window_activate(main);
     EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
     vuro_xaml_dismiss(32);
+    vuro_xaml_window_destroy(settings);
+}
+
+// A question goes with its window: Settings closed by the window manager
+// under its own confirmation left it unanswered.
+TEST_F(Presenting, AQuestionIsAnsweredWhenItsWindowCloses) {
+    open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    vuro_xaml_window_show(settings);
+    QWidget* settings_window = settings->window.data();
+    ASSERT_TRUE(xaml_test::pump_until([&] { return settings_window->isVisible(); }));
+    vuro_xaml_present_dialog(40, "", "Delete all bookmarks?",
+                             "Cancel\x1F"
+                             "Delete",
+                             "", settings);
+    ASSERT_NE(shown(40), nullptr);
+    settings_window->hide();
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{40, 0, 0, ""}}));
     vuro_xaml_window_destroy(settings);
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "vuro/base/futures.hpp"
+#include "vuro/core/node_id.hpp"
 #include "vuro/spec/presentation.hpp"
 
 namespace vuro {
@@ -43,7 +44,7 @@ using PresentationTable = std::map<std::uint64_t, PendingPresentation>;
 
 class PresentRequest final : public Future<PresentAnswer> {
 public:
-    PresentRequest(std::uint64_t id, PresentSpec spec);
+    PresentRequest(std::uint64_t id, PresentSpec spec, std::optional<NodeId> window = std::nullopt);
     PresentRequest(PresentRequest&& other) noexcept;
     PresentRequest& operator=(PresentRequest&&) = delete;
     ~PresentRequest() override;
@@ -54,13 +55,17 @@ public:
 private:
     std::optional<PresentSpec> spec_;
     std::shared_ptr<PresentReply> reply_;
-    std::uint64_t id_ = 0;  // 0 once moved from
+    std::optional<NodeId> window_;  // none: the main window
+    std::uint64_t id_ = 0;          // 0 once moved from
     bool presented_ = false;
 };
 
 // Takes the thread's next request id (the first is 1); nothing is shown or
 // recorded before the first poll.
 PresentRequest app_present_request_new(PresentSpec spec);
+// The same, shown over the window with that root (see app_window_of_view)
+// rather than the main window.
+PresentRequest app_present_request_over(std::optional<NodeId> window, PresentSpec spec);
 
 // Completes a pending request; an answer for an id that is not pending is dropped.
 void app_present_deliver(std::uint64_t request_id, PresentAnswer answer);

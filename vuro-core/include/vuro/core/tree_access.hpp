@@ -141,7 +141,7 @@ bool tree_window_tabs_native();
 std::vector<MonitorInfo> tree_screens();
 void tree_quit_app();
 std::expected<PngBytes, std::string> tree_snapshot();
-void tree_present(std::uint64_t request_id, PresentSpec spec);
+void tree_present(std::uint64_t request_id, PresentSpec spec, std::optional<NodeId> window);
 void tree_dismiss_presentation(std::uint64_t request_id);
 
 // Appearance, menus and the system.

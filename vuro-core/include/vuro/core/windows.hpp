@@ -64,6 +64,9 @@ NodeId app_window_active_root_or_tree();
 // The window the content being built belongs to, else the active window,
 // else the main window.
 std::optional<NodeId> app_window_context_root();
+// The root of the window whose content the current owner lies under, as a
+// view being built reads it; none outside every window's content.
+std::optional<NodeId> app_window_of_view();
 
 // The windows signal (a change counter), made on first use under the root owner.
 Signal<std::uint64_t> app_windows_signal();

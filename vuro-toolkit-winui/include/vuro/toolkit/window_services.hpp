@@ -65,7 +65,8 @@ std::vector<MonitorInfo> tk_monitors();
 // PNG bytes of the window's content, kept in memory (never a file).
 std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root);
 
-void tk_present(std::uint64_t request_id, const PresentSpec& spec);
+// Over the window whose content view is `window`; null answers none at once.
+void tk_present(std::uint64_t request_id, const PresentSpec& spec, VuroXamlHandle window);
 
 // The two words the main window's record lends out (what they hold is the
 // native layer's); none without a main window or when it refuses.

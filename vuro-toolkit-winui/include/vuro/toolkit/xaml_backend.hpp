@@ -97,7 +97,7 @@ public:
     std::optional<ImageRecord> tk_image_info(std::uint64_t image_id) override;
     void tk_export_bitmap(std::uint64_t token, CanvasDrawing drawing, std::optional<PixelSize> pixel_size) override;
     void tk_render_vector_bitmap(VectorBitmapRequest request) override;
-    void tk_present(std::uint64_t request_id, PresentSpec spec) override;
+    void tk_present(std::uint64_t request_id, PresentSpec spec, VuroXamlHandle window) override;
     void xaml_dismiss(std::uint64_t request_id) override;
     void tk_set_badge(std::uint8_t kind, std::uint32_t count) override;
     std::uint8_t tk_capability_level(std::uint8_t code) override;

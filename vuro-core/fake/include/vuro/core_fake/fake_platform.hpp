@@ -27,7 +27,7 @@ public:
     void tk_set_badge(std::uint8_t kind, std::uint32_t count) override;
     std::uint8_t tk_capability_level(std::uint8_t code) override;
     std::int32_t tk_open_url(std::string_view url) override;
-    void tk_present(std::uint64_t request_id, PresentSpec spec) override;
+    void tk_present(std::uint64_t request_id, PresentSpec spec, VuroXamlHandle window) override;
     void xaml_dismiss(std::uint64_t request_id) override;
     void tk_share(ShareRequest request) override;
     void tk_set_status_icon(std::optional<StatusIcon> icon) override;

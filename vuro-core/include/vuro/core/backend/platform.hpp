@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vuro/core/image_record.hpp"
+#include "vuro/core/native_handle.hpp"
 #include "vuro/core/platform_records.hpp"
 #include "vuro/spec/canvas.hpp"
 #include "vuro/spec/presentation.hpp"
@@ -26,7 +27,8 @@ public:
     virtual void tk_set_badge(std::uint8_t kind, std::uint32_t count) = 0;  // 0 none, 1 count, 2 dot
     virtual std::uint8_t tk_capability_level(std::uint8_t code) = 0;
     virtual std::int32_t tk_open_url(std::string_view url) = 0;
-    virtual void tk_present(std::uint64_t request_id, PresentSpec spec) = 0;
+    // Over the window whose content view is `window`; null: the window went, and the request is answered with none.
+    virtual void tk_present(std::uint64_t request_id, PresentSpec spec, VuroXamlHandle window) = 0;
     virtual void xaml_dismiss(std::uint64_t request_id) = 0;
     virtual void tk_share(ShareRequest request) = 0;
     virtual void tk_set_status_icon(std::optional<StatusIcon> icon) = 0;

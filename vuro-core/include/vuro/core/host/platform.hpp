@@ -33,7 +33,8 @@ public:
     virtual std::uint8_t capability_level_33() = 0;
     virtual bool supports_lifecycle_event(std::uint8_t kind) = 0;
 
-    virtual void present(std::uint64_t request_id, PresentSpec spec) = 0;
+    // Over the named window root, or the main window without one.
+    virtual void present(std::uint64_t request_id, PresentSpec spec, std::optional<NodeId> window) = 0;
     virtual void dismiss_presentation(std::uint64_t request_id) = 0;
     virtual std::int32_t open_url_external(std::string_view url) = 0;
     virtual void share(std::optional<NodeId> anchor, ShareRequest request) = 0;

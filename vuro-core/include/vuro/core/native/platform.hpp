@@ -1,16 +1,19 @@
 // The native tree host's platform facet: forwards to the backend, and the
 // fixed answers this platform gives to the questions it has no use for. It
-// keeps no state and never touches the node table.
+// keeps no state; of the node table it reads only the native view of the
+// window a presentation stands over.
 #pragma once
 
 #include "vuro/core/backend/platform.hpp"
 #include "vuro/core/host/platform.hpp"
+#include "vuro/core/native/node_table.hpp"
 
 namespace vuro {
 
 class NativePlatform : public virtual TreePlatform {
 public:
-    explicit NativePlatform(TkPlatform& platform) : platform_(platform) {}
+    explicit NativePlatform(TkPlatform& platform, const NodeTable* table = nullptr)
+        : platform_(platform), table_(table) {}
 
     std::optional<bool> system_dark_mode() override;
     Color system_color(std::uint8_t role) override;
@@ -21,7 +24,7 @@ public:
     std::uint8_t capability_level_33() override;
     bool supports_lifecycle_event(std::uint8_t kind) override;
 
-    void present(std::uint64_t request_id, PresentSpec spec) override;
+    void present(std::uint64_t request_id, PresentSpec spec, std::optional<NodeId> window) override;
     void dismiss_presentation(std::uint64_t request_id) override;
     std::int32_t open_url_external(std::string_view url) override;
     void share(std::optional<NodeId> anchor, ShareRequest request) override;
@@ -56,6 +59,7 @@ public:
 
 private:
     TkPlatform& platform_;
+    const NodeTable* table_;
 };
 
 }  // namespace vuro

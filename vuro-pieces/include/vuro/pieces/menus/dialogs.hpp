@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vuro/base/futures.hpp"
+#include "vuro/core/node_id.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/spec/presentation.hpp"
@@ -23,6 +24,7 @@ struct ConfirmDialog {
     std::string cancel_label;
     std::optional<std::string> detail;
     bool destructive = false;
+    std::optional<NodeId> window = std::nullopt;  // the root of the window it stands over; none: the main window
 };
 // OK and Cancel in the current locale; texts are resolved now.
 ConfirmDialog piece_confirm_dialog(const PieceText& message);
