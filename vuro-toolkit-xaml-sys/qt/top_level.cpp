@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -54,7 +55,19 @@ void TopLevelWidget::closeEvent(QCloseEvent* event) {
 
 void TopLevelWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) on_activation(isActiveWindow());
+    if (event->type() == QEvent::ActivationChange) {
+        // As on the desktop the layer stands for, a window a dialog holds
+        // hands its activation on to the dialog: the window manager
+        // activates it for a click, and Qt would drop its keys while the
+        // dialog stayed up behind it, unanswered by Escape or Enter.
+        if (QWidget* holder = isActiveWindow() ? dialog_holding(this) : this; holder != this) {
+            QTimer::singleShot(0, holder, [holder] {
+                holder->raise();
+                holder->activateWindow();
+            });
+        }
+        on_activation(isActiveWindow());
+    }
     if (event->type() == QEvent::WindowStateChange) window_state_reports().report(this, window_state_code());
 }
 
@@ -71,6 +84,17 @@ void TopLevelWidget::resizeEvent(QResizeEvent* event) {
 }
 
 bool TopLevelWidget::focusNextPrevChild(bool next) { return focus_next_in_window(this, next); }
+
+QWidget* dialog_holding(QWidget* window) {
+    for (;;) {
+        QWidget* holder = nullptr;
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() && child->isVisible() && child->isModal()) holder = child;
+        }
+        if (holder == nullptr) return window;
+        window = holder;
+    }
+}
 
 WindowFrameState* frame_state_of(const QWidget* window) { return window_frame_states().find(window); }
 

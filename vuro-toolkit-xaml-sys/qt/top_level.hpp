@@ -37,6 +37,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 };
 
+// The dialog that holds a window, the last shown if several do, through any
+// dialog over it; the window itself when none does.
+QWidget* dialog_holding(QWidget* window);
+
 // The frame state of a window, or null.
 WindowFrameState* frame_state_of(const QWidget* window);
 

@@ -36,19 +36,6 @@ QSize fallback_minimum_of(VuroXamlWindow* window) {
     return host != nullptr ? host->constructor_minimum : QSize();
 }
 
-// The dialog that holds a window, the last shown if several do, through
-// any dialog over it; the window itself when none does.
-QWidget* holder_of(QWidget* window) {
-    for (;;) {
-        QWidget* holder = nullptr;
-        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->isWindow() && child->isVisible() && child->isModal()) holder = child;
-        }
-        if (holder == nullptr) return window;
-        window = holder;
-    }
-}
-
 void set_state(TopLevelWidget* window, std::int32_t state) {
     if (state < 0 || state > 3) return;
     auto& reports = window_state_reports();
@@ -207,7 +194,7 @@ void vuro_xaml_window_activate(VuroXamlWindow* window) {
         // The keyboard goes to the dialog that holds the window, as it
         // would to one drawn inside it: the window itself takes no keys
         // then, and Settings closed over a page's alert left them nowhere.
-        QWidget* taker = holder_of(widget);
+        QWidget* taker = dialog_holding(widget);
         if (taker != widget) taker->raise();
         taker->activateWindow();
     });

@@ -482,6 +482,11 @@ TEST_F(Presenting, AWindowHeldByADialogActivatesTheDialog) {
     ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
     vuro_xaml_window_activate(main);
     EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
+    // The window manager activates the held window itself for a click on it.
+    settings_window->windowHandle()->requestActivate();
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    main->window->windowHandle()->requestActivate();
+    EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
     vuro_xaml_dismiss(32);
     vuro_xaml_window_destroy(settings);
 }
