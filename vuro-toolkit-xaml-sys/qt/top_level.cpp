@@ -57,9 +57,9 @@ void TopLevelWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         // As on the desktop the layer stands for, a window a dialog holds
-        // hands its activation on to the dialog: the window manager
-        // activates it for a click, and Qt would drop its keys while the
-        // dialog stayed up behind it, unanswered by Escape or Enter.
+        // hands its activation on to the dialog, whether the program or the
+        // window manager (for a click on it) activated it: Qt would drop its
+        // keys while the dialog stayed up, unanswered by Escape or Enter.
         if (QWidget* holder = isActiveWindow() ? dialog_holding(this) : this; holder != this) {
             QTimer::singleShot(0, holder, [holder] {
                 holder->raise();

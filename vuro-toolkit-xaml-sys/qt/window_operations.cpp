@@ -191,12 +191,7 @@ void vuro_xaml_window_activate(VuroXamlWindow* window) {
         if (widget->isMinimized()) widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
         widget->show();
         widget->raise();
-        // The keyboard goes to the dialog that holds the window, as it
-        // would to one drawn inside it: the window itself takes no keys
-        // then, and Settings closed over a page's alert left them nowhere.
-        QWidget* taker = dialog_holding(widget);
-        if (taker != widget) taker->raise();
-        taker->activateWindow();
+        widget->activateWindow();
     });
 }
 

@@ -680,12 +680,6 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        // The pointer is in use now: the ring shows again after a key.
-        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
-        QListWidget::mousePressEvent(event);
-    }
-
     // Qt's accessible rows read the list's current row as focused whether
     // the list holds the keyboard or not, so with the keyboard on the page
     // beside it a reader heard the chosen section focused too. The list has

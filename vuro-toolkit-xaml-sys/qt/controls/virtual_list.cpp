@@ -308,8 +308,6 @@ protected:
         if (event->modifiers() & Qt::ControlModifier) flags |= 1;
         if (event->modifiers() & Qt::ShiftModifier) flags |= 2;
         const bool moved = std::exchange(focus_row_, row) != row;
-        // The pointer is in use now: focus frames show again after a key.
-        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
         place_ring();
         if (moved) announce_keyboard_row();
         row_event(row, flags);
