@@ -137,7 +137,9 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (!kept) view->shown_error.clear();
     if (failed_load) {
         const QString failed = framework_url(info.url());
-        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
+        // A private page's address stays out of the log, which outlives the page.
+        host_log("navigation failed (" + std::to_string(info.errorCode()) +
+                 "): " + (view->private_mode ? std::string("a private page") : to_utf8(failed)));
         const std::string notice = compact({{"kind", "load-error"},
                                             {"url", failed},
                                             {"error", load_error_kind(info)},
