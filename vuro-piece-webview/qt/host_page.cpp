@@ -673,6 +673,10 @@ QString presentation_probe() {
 void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                         const QString& source) {
     if (message == presented_word()) return on_presented(own_handle_);
+    // The engine's own writes a page's console to standard error, which
+    // outlives a private page and what it wrote there.
+    const WebViewCtx* view = find_view(own_handle_);
+    if (view != nullptr && view->private_mode) return;
     QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
