@@ -73,8 +73,9 @@ A document is YAML:
                             # folders, its log and standard error, and what
                             # appeared in the temporary folder since the run
                             # began) holds any of the texts, as UTF-8 or
-                            # UTF-16; besides lists the paths (shell patterns,
-                            # relative to the run's home) that may
+                            # UTF-16, or is named after one (a folder
+                            # neither); besides lists the paths (shell
+                            # patterns, relative to the run's home) that may
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
@@ -609,15 +610,17 @@ def expect_nowhere(home, fields, tmp_before):
     texts = [str(text) for text in fields["texts"]]
     besides = [str(pattern) for pattern in fields.get("besides") or []]
     wanted = {text: [text.encode(), text.encode("utf-16-le")] for text in texts}
-    # In the temporary folder only what appeared there during the run
-    # (other programs' older folders are theirs).
+    # In the temporary folder only what appeared there during the run, and
+    # not other runs' homes: older folders and those are other programs'.
     tmp = tempfile.gettempdir()
     places = [home] + [os.path.join(tmp, name) for name in sorted(set(os.listdir(tmp)) - tmp_before)
-                       if os.path.join(tmp, name) != home]
+                       if not name.startswith("pellix-script-")]
     found = []
     for top in places:
         walked = os.walk(top) if os.path.isdir(top) else [(tmp, [], [os.path.basename(top)])]
         for folder, _, names in walked:
+            named = os.path.relpath(folder, home) if top == home else folder
+            found += [f"{named}/ is named after {text!r}" for text in texts if text in named]
             for name in names:
                 path = os.path.join(folder, name)
                 try:
@@ -631,7 +634,9 @@ def expect_nowhere(home, fields, tmp_before):
                 if any(fnmatch.fnmatch(shown, pattern) for pattern in besides):
                     continue
                 for text, forms in wanted.items():
-                    if any(form in data for form in forms):
+                    if text in shown:
+                        found.append(f"{shown} is named after {text!r}")
+                    elif any(form in data for form in forms):
                         found.append(f"{shown} holds {text!r}")
     if found:
         raise Failure("expect_nowhere: " + "; ".join(found))
