@@ -287,10 +287,12 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
             [own](const QUrl& url, QAuthenticator* auth, const QString& host) { on_auth(own, url, auth, true, host); });
     // The application keeps the exceptions the user granted; the engine's
     // own default (refuse) holds for everything else.
-    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
+    connect(this, &QWebEnginePage::certificateError, this, [own](QWebEngineCertificateError error) {
         const VuroWebCertificateHook hook = host_callbacks().certificate;
+        const WebViewCtx* view = find_view(own);
         const std::string url = to_utf8(error.url().toString(QUrl::FullyEncoded));
-        if (error.isOverridable() && hook != nullptr && hook(url.c_str()) == 1)
+        const std::string profile = view != nullptr ? to_utf8(view->profile_id) : std::string();
+        if (error.isOverridable() && hook != nullptr && view != nullptr && hook(url.c_str(), profile.c_str()) == 1)
             error.acceptCertificate();
         else
             error.rejectCertificate();
