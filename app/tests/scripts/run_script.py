@@ -67,7 +67,7 @@ A document is YAML:
                             # each "has" text are in the library file, none
                             # holds a "lacks" text; with typed: {TEXT: N}
                             # history rows holding TEXT were typed N times
-      - expect_nowhere: {texts: [secret.example, ann], besides: ["cache/*/report.pdf"]}
+      - expect_nowhere: {texts: [secret.example, ann], besides: [Downloads/secret.pdf]}
                             # the runner's own step, best while the program is
                             # not running: no file it could have written (its
                             # folders, its log and standard error, and what
