@@ -12,6 +12,7 @@
 #include "vuro/core/presentation.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/url/url.hpp"
+#include "vuro/webview/web_view_piece.hpp"
 
 namespace pellix {
 namespace {
@@ -26,7 +27,7 @@ std::optional<std::string> origin_of(std::string_view url) {
 
 struct Exceptions {
     std::mutex lock;
-    std::set<std::string> origins;
+    std::set<std::pair<std::string, std::string>> origins;  // origin, profile id
 };
 
 Exceptions& exceptions() {
@@ -55,18 +56,25 @@ vuro::Task<bool> browser_confirm(ConfirmDialog dialog) {
     co_return button != nullptr && button->index == 1;
 }
 
-void browser_certificate_exception_add(std::string_view url) {
-    const auto origin = origin_of(url);
-    if (!origin) return;
-    const std::lock_guard guard(exceptions().lock);
-    exceptions().origins.insert(*origin);
+std::string browser_private_profile_name(TabId id) { return "pellix-private-" + std::to_string(id); }
+
+std::string browser_tab_profile_id(const BrowserTab& tab) {
+    if (!tab.is_private) return vuro::webview::webview_profile_id("", std::nullopt, false);
+    return vuro::webview::webview_profile_id(browser_private_profile_name(tab.id), std::nullopt, true);
 }
 
-bool browser_certificate_exception_allowed(std::string_view url) {
-    const auto origin = origin_of(url);
+void browser_certificate_exception_add(std::string_view url, std::string_view profile_id) {
+    auto origin = origin_of(url);
+    if (!origin) return;
+    const std::lock_guard guard(exceptions().lock);
+    exceptions().origins.emplace(std::move(*origin), profile_id);
+}
+
+bool browser_certificate_exception_allowed(std::string_view url, std::string_view profile_id) {
+    auto origin = origin_of(url);
     if (!origin) return false;
     const std::lock_guard guard(exceptions().lock);
-    return exceptions().origins.contains(*origin);
+    return exceptions().origins.contains({std::move(*origin), std::string(profile_id)});
 }
 
 void browser_visit_anyway(const BrowserTab& tab) {
@@ -87,7 +95,7 @@ vuro::Task<void> browser_visit_anyway_task(BrowserTab tab, std::string failed_ur
     auto asked = browser_confirm(std::move(dialog));
     const bool confirmed = co_await asked;
     if (!confirmed) co_return;
-    browser_certificate_exception_add(failed_url);
+    browser_certificate_exception_add(failed_url, browser_tab_profile_id(tab));
     // The tab may have been closed while the dialog was open: then only the exception stays.
     if (!vuro::untrack([&] { return tab.load_error.try_get(); })) co_return;
     browser_tab_retry_load(tab);

@@ -5,8 +5,9 @@
 // blocking lists.
 //
 // A certificate exception the user grants is kept for the site's origin
-// (scheme, host and port), in memory for this run only; another port or
-// scheme of the same host is not covered.
+// (scheme, host and port) in the tab's web view profile, in memory for this
+// run only; another port or scheme of the same host is not covered, nor is
+// another tab's profile when it was granted in a private tab.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,14 @@ ConfirmDialog view_confirm_dialog_new(std::string message);
 // Presents the dialog; true only when the confirming button was chosen.
 vuro::Task<bool> browser_confirm(ConfirmDialog dialog);
 
-// Certificate exceptions of this run, by origin.
-void browser_certificate_exception_add(std::string_view url);
-bool browser_certificate_exception_allowed(std::string_view url);
+// "pellix-private-" and the tab id.
+std::string browser_private_profile_name(TabId id);
+// The web view profile the tab's pages load in: a private tab has its own.
+std::string browser_tab_profile_id(const BrowserTab& tab);
+
+// Certificate exceptions of this run, by origin and web view profile.
+void browser_certificate_exception_add(std::string_view url, std::string_view profile_id);
+bool browser_certificate_exception_allowed(std::string_view url, std::string_view profile_id);
 
 // From the error page: asks, then allows the failed address's origin and
 // retries the load. Starts nothing for an address without a host.

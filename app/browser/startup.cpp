@@ -73,8 +73,9 @@ void browser_app_prepare() {
         library_notice_post();
     }).detach();
     // Pages whose certificate failed load only where the user said so.
-    vuro::webview::webview_set_certificate_check(
-        [](std::string_view url) { return browser_certificate_exception_allowed(url); });
+    vuro::webview::webview_set_certificate_check([](std::string_view url, std::string_view profile_id) {
+        return browser_certificate_exception_allowed(url, profile_id);
+    });
 }
 
 Browser browser_startup_restore() {

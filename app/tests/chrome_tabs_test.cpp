@@ -8,6 +8,7 @@
 #include "browser/address_field.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
+#include "browser/prompts.hpp"
 #include "browser/sign_in_prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"

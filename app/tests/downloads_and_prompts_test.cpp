@@ -111,7 +111,8 @@ TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
         answer_dialog(0);  // cancel
         settle();
         EXPECT_TRUE(t.load_error.get_untracked());
-        EXPECT_FALSE(browser_certificate_exception_allowed("https://self-signed.example:8443/"));
+        EXPECT_FALSE(
+            browser_certificate_exception_allowed("https://self-signed.example:8443/", browser_tab_profile_id(t)));
 
         browser_visit_anyway(t);
         settle();
@@ -130,7 +131,34 @@ TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
             {"https://other.example:8443/", false},
         };
         for (const auto& [url, allowed] : origins)
-            EXPECT_EQ(browser_certificate_exception_allowed(url), allowed) << url;
+            EXPECT_EQ(browser_certificate_exception_allowed(url, browser_tab_profile_id(t)), allowed) << url;
+    });
+}
+
+TEST_F(PromptTest, VisitingAnywayInAPrivateTabHoldsForThatTabAlone) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://plain.example/");
+        const BrowserTab ordinary = selected(b);
+        auto open_private = [&] {
+            browser_open_tab(b, TabSpec{std::nullopt, "https://hidden.example:8443/", "", true, false}, true,
+                             std::nullopt);
+            sync_views(b);
+            return selected(b);
+        };
+        const BrowserTab first = open_private();
+        const BrowserTab second = open_private();
+        ASSERT_TRUE(first.is_private && second.is_private && first.id != second.id);
+        browser_tab_load_failed(first, LoadFailure{"", LoadErrorKind::Certificate, -202, "bad certificate"});
+        browser_visit_anyway(first);
+        settle();
+        answer_dialog(1);
+        settle();
+
+        const std::string url = "https://hidden.example:8443/";
+        EXPECT_TRUE(browser_certificate_exception_allowed(url, browser_tab_profile_id(first)));
+        EXPECT_FALSE(browser_certificate_exception_allowed(url, browser_tab_profile_id(ordinary)));
+        EXPECT_FALSE(browser_certificate_exception_allowed(url, browser_tab_profile_id(second)));
     });
 }
 

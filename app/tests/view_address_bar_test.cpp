@@ -185,7 +185,7 @@ TEST_F(AddressBarViewsTest, NoLockOverAFailedLoadOrACertificateThePersonLetThrou
         settle();
         EXPECT_FALSE(view_address_secure_page(b)) << "the error page of a refused certificate";
 
-        browser_certificate_exception_add("https://lock.example/");
+        browser_certificate_exception_add("https://lock.example/", browser_tab_profile_id(tab));
         tab.load_error.set(std::nullopt);
         settle();
         EXPECT_FALSE(view_address_secure_page(b)) << "the page shown in spite of its certificate";

@@ -90,7 +90,8 @@ bool view_address_secure_page(const Browser& browser) {
     const std::string url = browser_tab_public_url(*tab);
     // No lock over an error page, nor over a site the person let through
     // with a certificate that failed: neither connection is private.
-    return addr_is_secure_scheme(url) && !tab->load_error.get() && !browser_certificate_exception_allowed(url);
+    return addr_is_secure_scheme(url) && !tab->load_error.get() &&
+           !browser_certificate_exception_allowed(url, browser_tab_profile_id(*tab));
 }
 
 AddressIconState view_address_icon_state(const AddressBar& bar, const Browser& browser) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browser/navigation.hpp"
+#include "browser/prompts.hpp"
 #include "browser/sign_in_prompts.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
@@ -127,8 +128,6 @@ bool page_in_front(const Browser& browser, const BrowserTab& tab) {
 }
 
 }  // namespace
-
-std::string browser_private_profile_name(TabId id) { return "pellix-private-" + std::to_string(id); }
 
 std::optional<std::string> browser_element_hiding_message(const BrowserTab& tab, const wv::WebScriptMessage& message) {
     const auto url = sender_url(tab, message);

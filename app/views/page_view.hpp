@@ -19,9 +19,6 @@
 
 namespace pellix {
 
-// "pellix-private-" and the tab id.
-std::string browser_private_profile_name(TabId id);
-
 // The message with its "url" set to the sender's real address (a body that
 // is not a JSON object passes unchanged); none when its frame has no address.
 std::optional<std::string> browser_element_hiding_message(const BrowserTab& tab,

@@ -137,7 +137,9 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (!kept) view->shown_error.clear();
     if (failed_load) {
         const QString failed = framework_url(info.url());
-        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
+        // A private page's address stays out of the log, which outlives the page.
+        host_log("navigation failed (" + std::to_string(info.errorCode()) +
+                 "): " + (view->private_mode ? std::string("a private page") : to_utf8(failed)));
         const std::string notice = compact({{"kind", "load-error"},
                                             {"url", failed},
                                             {"error", load_error_kind(info)},
@@ -285,10 +287,12 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
             [own](const QUrl& url, QAuthenticator* auth, const QString& host) { on_auth(own, url, auth, true, host); });
     // The application keeps the exceptions the user granted; the engine's
     // own default (refuse) holds for everything else.
-    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
+    connect(this, &QWebEnginePage::certificateError, this, [own](QWebEngineCertificateError error) {
         const VuroWebCertificateHook hook = host_callbacks().certificate;
+        const WebViewCtx* view = find_view(own);
         const std::string url = to_utf8(error.url().toString(QUrl::FullyEncoded));
-        if (error.isOverridable() && hook != nullptr && hook(url.c_str()) == 1)
+        const std::string profile = view != nullptr ? to_utf8(view->profile_id) : std::string();
+        if (error.isOverridable() && hook != nullptr && view != nullptr && hook(url.c_str(), profile.c_str()) == 1)
             error.acceptCertificate();
         else
             error.rejectCertificate();
@@ -671,6 +675,10 @@ QString presentation_probe() {
 void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                         const QString& source) {
     if (message == presented_word()) return on_presented(own_handle_);
+    // The engine's own writes a page's console to standard error, which
+    // outlives a private page and what it wrote there.
+    const WebViewCtx* view = find_view(own_handle_);
+    if (view != nullptr && view->private_mode) return;
     QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 

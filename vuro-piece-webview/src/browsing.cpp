@@ -72,9 +72,9 @@ bool webview_host_allowed(std::string_view host) {
 
 void webview_set_certificate_check(CertificateCheck check) { certificate_check.store(check); }
 
-bool webview_certificate_allowed(std::string_view url) {
+bool webview_certificate_allowed(std::string_view url, std::string_view profile_id) {
     const CertificateCheck check = certificate_check.load();
-    return check != nullptr && check(url);
+    return check != nullptr && check(url, profile_id);
 }
 
 bool webview_scheme_stays_in_view(std::string_view address) {

@@ -57,7 +57,9 @@ bool content_filter_check(ContentFilter& filter, const ContentRequest& request) 
         block = filter.filter_(asked);
     } catch (...) {
         if (!filter.warned_.exchange(true)) {
-            log_warn(kContentFilterLog, "vuro-piece-webview: a request filter panicked; allowing {}", request.url);
+            // A private page's addresses stay out of the log, which outlives the page.
+            log_warn(kContentFilterLog, "vuro-piece-webview: a request filter panicked; allowing {}",
+                     filter.private_mode_ ? std::string_view("a private page's request") : request.url);
         }
     }
     if (!block) {

@@ -97,9 +97,9 @@ void webview_page_message_hook(VuroCtx ctx, const char* message, const char* vie
     if (report) emit(ctx, "webview:message", -8, std::move(*report));
 }
 
-int32_t webview_certificate_hook(const char* url) {
+int32_t webview_certificate_hook(const char* url, const char* profile_id) {
     bool allowed = false;
-    guarded([&] { allowed = webview_certificate_allowed(read_text(url)); });
+    guarded([&] { allowed = webview_certificate_allowed(read_text(url), read_text(profile_id)); });
     return allowed ? 1 : 0;
 }
 

@@ -182,7 +182,8 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
     std::shared_ptr<ContentFilter> filter;
     if (piece.request_filter) {
         filter = std::make_shared<ContentFilter>(piece.request_filter, backlog,
-                                                 piece.site.has_value() || piece.serve_from_resource_host);
+                                                 piece.site.has_value() || piece.serve_from_resource_host,
+                                                 piece.private_mode);
     }
     std::vector<ContentRule> rules =
         piece.content_rules ? read_untracked(*piece.content_rules) : std::vector<ContentRule>{};

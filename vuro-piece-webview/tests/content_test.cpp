@@ -109,22 +109,26 @@ TEST(ContentFilter, OnlyTheHttpsResourceAddressIsExempt) {
 }
 
 TEST(ContentFilter, FailingFilterAllowsAndWarnsOncePerView) {
-    vuro::LogCapture log;
-    int calls = 0;
-    auto failing = std::make_shared<ContentFilter>(
-        [&](const ContentRequest&) -> bool {
-            ++calls;
-            vuro::panic("broken");
-        },
-        nullptr, false);
-    const std::uint64_t token = content_filter_register(failing);
-    EXPECT_EQ(content_filter_hook(token, "https://a/", 1, true, "GET"), 0);
-    EXPECT_EQ(content_filter_hook(token, "https://a/2", 3, false, "GET"), 0);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(failing->page_url(), "https://a/");
-    ASSERT_EQ(log.records().size(), 1u);
-    EXPECT_EQ(log.records()[0].target, "vuro_piece_webview::content");
-    EXPECT_EQ(log.records()[0].message, "vuro-piece-webview: a request filter panicked; allowing https://a/");
+    // A private view's warning keeps its page's address out of the log.
+    for (const auto& [private_mode, named] : {std::pair{false, "https://a/"}, {true, "a private page's request"}}) {
+        vuro::LogCapture log;
+        int calls = 0;
+        auto failing = std::make_shared<ContentFilter>(
+            [&](const ContentRequest&) -> bool {
+                ++calls;
+                vuro::panic("broken");
+            },
+            nullptr, false, private_mode);
+        const std::uint64_t token = content_filter_register(failing);
+        EXPECT_EQ(content_filter_hook(token, "https://a/", 1, true, "GET"), 0);
+        EXPECT_EQ(content_filter_hook(token, "https://a/2", 3, false, "GET"), 0);
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(failing->page_url(), "https://a/");
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].target, "vuro_piece_webview::content");
+        EXPECT_EQ(log.records()[0].message,
+                  std::string("vuro-piece-webview: a request filter panicked; allowing ") + named);
+    }
 }
 
 TEST(ContentFilter, TokensCountUpAndDeadTokensAllow) {

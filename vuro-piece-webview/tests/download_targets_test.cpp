@@ -289,13 +289,16 @@ TEST(DownloadTargets, ADownloadIsCancelledByItsIdAndHeardAfterItsViewIsGone) {
 }
 
 TEST(Browsing, CertificateFailuresPassOnlyWhereTheApplicationSays) {
-    EXPECT_FALSE(webview_certificate_allowed("https://self-signed.test/"));
-    webview_set_certificate_check([](std::string_view url) { return url.starts_with("https://granted.test"); });
-    EXPECT_EQ(webview_certificate_hook("https://granted.test:443/a"), 1);
-    EXPECT_EQ(webview_certificate_hook("https://other.test/"), 0);
-    EXPECT_EQ(webview_certificate_hook(nullptr), 0);
+    EXPECT_FALSE(webview_certificate_allowed("https://self-signed.test/", "vuro-1"));
+    webview_set_certificate_check([](std::string_view url, std::string_view profile) {
+        return url.starts_with("https://granted.test") && profile == "vuro-1";
+    });
+    EXPECT_EQ(webview_certificate_hook("https://granted.test:443/a", "vuro-1"), 1);
+    EXPECT_EQ(webview_certificate_hook("https://granted.test:443/a", "vuro-2"), 0);
+    EXPECT_EQ(webview_certificate_hook("https://other.test/", "vuro-1"), 0);
+    EXPECT_EQ(webview_certificate_hook(nullptr, "vuro-1"), 0);
     webview_set_certificate_check(nullptr);
-    EXPECT_EQ(webview_certificate_hook("https://granted.test/"), 0);
+    EXPECT_EQ(webview_certificate_hook("https://granted.test/", "vuro-1"), 0);
 }
 
 TEST(Browsing, AllowedHostsIgnoreAsciiCase) {

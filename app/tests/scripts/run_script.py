@@ -16,6 +16,7 @@ A document is YAML:
     window_manager: none    # optional with x11: no window manager (default openbox)
     env: {NAME: value}      # optional: more environment for the program
     preferences: {key: text}  # optional: stored preferences it starts with
+                            # ("{site}" and the rest stand in them as in steps)
     skip: "reason"          # optional: the run is reported as skipped
     secure: true            # optional: the pages are also served over HTTPS
                             # with a self-signed certificate no browser trusts,
@@ -66,6 +67,15 @@ A document is YAML:
                             # each "has" text are in the library file, none
                             # holds a "lacks" text; with typed: {TEXT: N}
                             # history rows holding TEXT were typed N times
+      - expect_nowhere: {texts: [secret.example, ann], besides: [Downloads/secret.pdf]}
+                            # the runner's own step, best while the program is
+                            # not running: no file it could have written (its
+                            # folders, its log and standard error, and what
+                            # appeared in the temporary folder since the run
+                            # began) holds any of the texts, as UTF-8 or
+                            # UTF-16, or is named after one (a folder
+                            # neither); besides lists the paths (shell
+                            # patterns, relative to the run's home) that may
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
@@ -199,6 +209,7 @@ usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
 
 import base64
 import ctypes
+import fnmatch
 import http.server
 import json
 import os
@@ -592,6 +603,43 @@ def expect_intact(home):
                     found.append(f"{key.decode()} does not parse: {error}")
     if found:
         raise Failure("expect_intact: " + "; ".join(found))
+
+
+def expect_nowhere(home, fields, tmp_before):
+    """No file the program could have written holds a text it was trusted with."""
+    texts = [str(text) for text in fields["texts"]]
+    besides = [str(pattern) for pattern in fields.get("besides") or []]
+    wanted = {text: [text.encode(), text.encode("utf-16-le")] for text in texts}
+    # In the temporary folder only what appeared there during the run, and
+    # not other runs' homes: older folders and those are other programs'.
+    tmp = tempfile.gettempdir()
+    places = [home] + [os.path.join(tmp, name) for name in sorted(set(os.listdir(tmp)) - tmp_before)
+                       if not name.startswith("pellix-script-")]
+    found = []
+    for top in places:
+        walked = os.walk(top) if os.path.isdir(top) else [(tmp, [], [os.path.basename(top)])]
+        for folder, _, names in walked:
+            named = os.path.relpath(folder, home) if top == home else folder
+            found += [f"{named}/ is named after {text!r}" for text in texts if text in named]
+            for name in names:
+                path = os.path.join(folder, name)
+                try:
+                    if os.path.islink(path) or not os.path.isfile(path):
+                        continue
+                    with open(path, "rb") as source:
+                        data = source.read()
+                except OSError:
+                    continue  # another user's file, or one gone meanwhile
+                shown = os.path.relpath(path, home) if top == home else path
+                if any(fnmatch.fnmatch(shown, pattern) for pattern in besides):
+                    continue
+                for text, forms in wanted.items():
+                    if text in shown:
+                        found.append(f"{shown} is named after {text!r}")
+                    elif any(form in data for form in forms):
+                        found.append(f"{shown} holds {text!r}")
+    if found:
+        raise Failure("expect_nowhere: " + "; ".join(found))
 
 
 def library_urls(home, table):
@@ -1507,6 +1555,7 @@ def run_document(program, name, document, failures, screens=None):
             page["held"] = threading.Event()
             releases.append(page["held"])
     pages = Pages(document.get("pages") or {})
+    tmp_before = set(os.listdir(tempfile.gettempdir()))
     home = tempfile.mkdtemp(prefix=f"pellix-script-{name}-")
     secure_pages = None
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
@@ -1523,7 +1572,7 @@ def run_document(program, name, document, failures, screens=None):
         if document.get("secure"):
             secure_pages = Pages(document.get("pages") or {}, home)
         if document.get("preferences"):
-            write_preferences(home, document["preferences"])
+            write_preferences(home, substitute(document["preferences"], pages.address))
         browser.start()
         for number, entry in enumerate(document["flow"], 1):
             op, fields = step_of(entry)
@@ -1574,6 +1623,9 @@ def run_document(program, name, document, failures, screens=None):
                 continue
             if op == "expect_library":
                 expect_library(home, fields)
+                continue
+            if op == "expect_nowhere":
+                expect_nowhere(home, fields, tmp_before)
                 continue
             if op in X_STEPS:
                 try:

@@ -70,7 +70,9 @@ void fake_web_report_download(const char* document) {
     if (fake().notice) fake().notice(0, document);
 }
 
-std::int32_t fake_web_ask_certificate(const char* url) { return fake().certificate ? fake().certificate(url) : 0; }
+std::int32_t fake_web_ask_certificate(const char* url, const char* profile_id) {
+    return fake().certificate ? fake().certificate(url, profile_id) : 0;
+}
 
 void fake_web_report_url(VuroXamlHandle view, const char* url) {
     if (auto* v = live_view(view); v && v->on_url) v->on_url(v->ctx, url);

@@ -12,11 +12,11 @@ void webview_allow_host(std::string_view host);
 bool webview_host_allowed(std::string_view host);
 
 // The application's answer to a failed certificate check: true lets the
-// page at `url` load anyway. Process-wide; without one every failure is
-// refused.
-using CertificateCheck = bool (*)(std::string_view url);
+// page at `url`, in the profile `profile_id` (webview_profile_id), load
+// anyway. Process-wide; without one every failure is refused.
+using CertificateCheck = bool (*)(std::string_view url, std::string_view profile_id);
 void webview_set_certificate_check(CertificateCheck check);
-bool webview_certificate_allowed(std::string_view url);
+bool webview_certificate_allowed(std::string_view url, std::string_view profile_id);
 
 // True for the web and internal schemes, and for text with no scheme; a
 // link whose scheme does not stay is a candidate for opening outside.

@@ -36,8 +36,12 @@ using RequestFilter = SharedFn<bool(const ContentRequest&)>;
 
 class ContentFilter {
 public:
-    ContentFilter(RequestFilter filter, std::shared_ptr<BlockedLoadBacklog> backlog, bool exempt_resource_urls)
-        : filter_(std::move(filter)), backlog_(std::move(backlog)), exempt_resource_urls_(exempt_resource_urls) {}
+    ContentFilter(RequestFilter filter, std::shared_ptr<BlockedLoadBacklog> backlog, bool exempt_resource_urls,
+                  bool private_mode = false)
+        : filter_(std::move(filter)),
+          backlog_(std::move(backlog)),
+          exempt_resource_urls_(exempt_resource_urls),
+          private_mode_(private_mode) {}
 
     // The main-frame document the filter last allowed; empty when none.
     std::string page_url() const;
@@ -49,6 +53,7 @@ private:
     RequestFilter filter_;
     std::shared_ptr<BlockedLoadBacklog> backlog_;
     bool exempt_resource_urls_ = false;
+    bool private_mode_ = false;
     mutable std::mutex page_lock_;
     std::string page_url_;
     std::atomic<bool> warned_{false};

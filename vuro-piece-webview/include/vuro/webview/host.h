@@ -30,9 +30,9 @@ typedef int32_t (*VuroWebRequestFilterHook)(uint64_t filter_token, const char* u
 typedef void (*VuroWebPageMessageHook)(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame);
 /* A prompt report or a notice, as the JSON documents the piece reads. */
 typedef void (*VuroWebReportCallback)(VuroCtx ctx, const char* document);
-/* 1 lets a page load past a failed certificate check of `url`; any other
- * answer refuses it. */
-typedef int32_t (*VuroWebCertificateHook)(const char* url);
+/* 1 lets a page of the profile `profile_id` load past a failed certificate
+ * check of `url`; any other answer refuses it. */
+typedef int32_t (*VuroWebCertificateHook)(const char* url, const char* profile_id);
 
 /* Registers the URL schemes the host serves; a host that needs them must be
  * given this before the application object exists. Safe to call twice. */

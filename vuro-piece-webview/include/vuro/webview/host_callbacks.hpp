@@ -34,7 +34,7 @@ void webview_kept_page_callback(VuroCtx ctx, const char* url);
 void webview_prompt_callback(VuroCtx ctx, const char* document);
 void webview_notice_callback(VuroCtx ctx, const char* document);
 void webview_page_message_hook(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame);
-int32_t webview_certificate_hook(const char* url);
+int32_t webview_certificate_hook(const char* url, const char* profile_id);
 int32_t webview_request_filter_hook(uint64_t filter_token, const char* url, const char* source, uint32_t resource_kind,
                                     uint8_t is_main_document, const char* method);
 }

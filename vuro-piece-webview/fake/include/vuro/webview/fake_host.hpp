@@ -49,7 +49,8 @@ void fake_web_post_message(VuroXamlHandle view, const char* message, bool main_f
 // The answer of the request-filter hook; 0 without one.
 std::int32_t fake_web_ask_filter(std::uint64_t token, const char* url, std::uint32_t kind, bool main_document,
                                  const char* method);
-// The answer of the certificate hook for a failed check of `url`; 0 without one.
-std::int32_t fake_web_ask_certificate(const char* url);
+// The answer of the certificate hook for a failed check of `url` in the
+// profile `profile_id`; 0 without one.
+std::int32_t fake_web_ask_certificate(const char* url, const char* profile_id);
 
 }  // namespace vuro::webview::testing
