@@ -139,8 +139,11 @@ void app_lifecycle_emit(LifecyclePhase phase) {
 
 void app_lifecycle_install_turn_service() {
     tree_set_turn_service(TurnService::Lifecycle, [](PendingAction action) {
-        if (const auto* lifecycle = action.event.get<PieceEvent::Lifecycle>())
-            app_lifecycle_emit(static_cast<LifecyclePhase>(lifecycle->phase));
+        const auto* lifecycle = action.event.get<PieceEvent::Lifecycle>();
+        if (lifecycle == nullptr) return;
+        const auto phase = static_cast<LifecyclePhase>(lifecycle->phase);
+        if (phase == LifecyclePhase::DidBecomeActive) window_registry_count_main_activation();
+        app_lifecycle_emit(phase);
     });
 }
 

@@ -61,7 +61,8 @@ void window_registry_insert(WindowState state, NodeId root, OwnerKey owner, std:
         display_state = signal_new<std::uint8_t>(0);
         reactive_effect_new(DisplayStateEffect{display_state, reported, root}, 0);
     });
-    auto windows = tree_core_state().windows.borrow_mut();
+    CoreThreadState& core = tree_core_state();
+    auto windows = core.windows.borrow_mut();
     for (WindowEntry& entry : *windows) entry.active = false;
     WindowEntry entry;
     if (id) entry.id.emplace(*id);
@@ -73,6 +74,7 @@ void window_registry_insert(WindowState state, NodeId root, OwnerKey owner, std:
     entry.reported_state = std::move(reported);
     entry.secondary = auxiliary != 0;
     entry.active = true;
+    entry.activated = ++core.window_services.activations;
     entry.auxiliary = auxiliary;
     windows->push_back(std::move(entry));
 }
@@ -157,6 +159,36 @@ std::vector<OwnerKey> window_registry_context_owners() {
         context_of(*main) != owners.front())
         owners.push_back(context_of(*main));
     return owners;
+}
+
+void window_registry_make_active(NodeId root) {
+    CoreThreadState& core = tree_core_state();
+    auto windows = core.windows.borrow_mut();
+    for (WindowEntry& entry : *windows) {
+        entry.active = entry.root == root;
+        if (entry.active) entry.activated = ++core.window_services.activations;
+    }
+}
+
+void window_registry_count_main_activation() {
+    CoreThreadState& core = tree_core_state();
+    const std::optional<NodeId> main = core.window_services.main_root;
+    if (!main) return;
+    auto windows = core.windows.borrow_mut();
+    for (WindowEntry& entry : *windows)
+        if (entry.root == *main) entry.activated = ++core.window_services.activations;
+}
+
+std::optional<NodeId> window_registry_last_active() {
+    auto windows = tree_core_state().windows.borrow();
+    const WindowEntry* last = nullptr;
+    for (const WindowEntry& entry : *windows) {
+        const bool candidate = std::holds_alternative<WindowState::Attached>(entry.state.value) && !entry.closing() &&
+                               *entry.reported_state != static_cast<std::uint8_t>(WindowDisplayState::Minimized);
+        if (candidate && (last == nullptr || entry.activated > last->activated)) last = &entry;
+    }
+    if (last == nullptr) return std::nullopt;
+    return last->root;
 }
 
 std::optional<NodeId> app_window_active_root() {

@@ -130,22 +130,24 @@ struct WindowEvents final : NodeHandler {
                            const bool hand_back = is_active(window) && services().main_root != window;
                            post_main([window, hand_back] {
                                app_window_teardown(window);
-                               // The main window takes the keyboard back, also
-                               // where no window manager would hand it over.
+                               // The window active before takes the keyboard
+                               // back, as the window manager's focus order
+                               // gives it, also where no window manager would
+                               // hand it over: the main window took it from
+                               // Settings, in front, when About closed.
                                if (!hand_back) return;
-                               if (const std::optional<NodeId> main = app_window_main_root())
-                                   app_window_activate(*main);
+                               std::optional<NodeId> next = window_registry_last_active();
+                               if (!next) next = app_window_main_root();
+                               if (next) app_window_activate(*next);
                            });
                        },
                        [&](const PieceEvent::WindowActivation& activation) {
-                           {
+                           if (activation.active != 0) {
+                               window_registry_make_active(root);
+                           } else {
                                auto windows = tree_core_state().windows.borrow_mut();
-                               for (WindowEntry& entry : *windows) {
-                                   if (entry.root == root)
-                                       entry.active = activation.active != 0;
-                                   else if (activation.active != 0)
-                                       entry.active = false;
-                               }
+                               for (WindowEntry& entry : *windows)
+                                   if (entry.root == root) entry.active = false;
                            }
                            notify();
                        },
@@ -312,10 +314,7 @@ void app_window_activate(NodeId root) {
         open = attached != nullptr && !attached->close_requested;
     });
     if (!open) return;
-    {
-        auto windows = tree_core_state().windows.borrow_mut();
-        for (WindowEntry& entry : *windows) entry.active = entry.root == root;
-    }
+    window_registry_make_active(root);
     notify();
     tree_activate_window(root);
 }

@@ -148,6 +148,32 @@ TEST_F(WindowsTest, ClosingTheActiveWindowHandsTheKeyboardBackToTheMainWindow) {
         << "a window in the background closes quietly";
 }
 
+// The window active before takes it, where the main window took it from
+// Settings, in front, when About closed; a minimised one is passed over.
+TEST_F(WindowsTest, ClosingTheActiveWindowHandsTheKeyboardToTheWindowActiveBefore) {
+    int builds = 0;
+    const NodeId settings = app_open_window(spec("settings"), content(builds));
+    const NodeId about = app_open_window(spec("about", 1), content(builds));
+    fake->raise(about.pack(), PieceEvent::WindowActivation{1});
+    close_natively(about);
+    EXPECT_EQ(app_window_active_root(), settings);
+
+    const NodeId again = app_open_window(spec("about", 1), content(builds));
+    fake->raise(settings.pack(), PieceEvent::WindowStateChanged{1});
+    fake->raise(again.pack(), PieceEvent::WindowActivation{1});
+    close_natively(again);
+    EXPECT_EQ(app_window_active_root(), main);
+
+    // The main window's activation comes as the lifecycle's.
+    app_lifecycle_install_turn_service();
+    fake->raise(settings.pack(), PieceEvent::WindowStateChanged{0});
+    fake->raise(settings.pack(), PieceEvent::WindowActivation{1});
+    tree_post_node_event(kNoNodePacked, PieceEvent::Lifecycle{2});
+    const NodeId third = app_open_window(spec("about", 1), content(builds));
+    close_natively(third);
+    EXPECT_EQ(app_window_active_root(), main);
+}
+
 TEST_F(WindowsTest, ClosingTheLastMainWindowTearsDownAuxiliaryOnesAndQuits) {
     int builds = 0;
     std::vector<std::string> phases;

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accessibility.hpp"
@@ -41,24 +42,49 @@ QWidget* dialog_owner(VuroXamlWindow* window) {
     return record->window.data();
 }
 
+// Whether another of the program's windows, not one of the owner's
+// dialogs (through any dialog over them), has the keyboard.
+bool another_window_in_front(const QWidget* owner) {
+    const QWidget* active = QApplication::activeWindow();
+    while (active != nullptr && active != owner && qobject_cast<const QDialog*>(active) != nullptr)
+        active = active->parentWidget() != nullptr ? active->parentWidget()->window() : nullptr;
+    return active != nullptr && active != owner;
+}
+
 // A question goes with the window it stands over: Settings closed by the
 // window manager's button under its own confirmation left the confirmation
 // unanswered, and the row's task waiting, once Settings was gone. A hide
 // the program asks for is a close; the window system's, as minimising, is not.
-class ClosesWithOwner final : public QObject {
+// One over a window behind another of the program's waits to be shown until
+// its window comes to the front, as the desktop the layer stands for leaves
+// the keyboard where it is: Qt and the window manager give a modal dialog
+// the keyboard as it is mapped, and a page's confirm raised while Settings
+// was in front took the keys typed into Settings.
+class FollowsOwner final : public QObject {
 public:
-    ClosesWithOwner(QDialog* dialog, QWidget* owner) : QObject(dialog), dialog_(dialog) {
+    FollowsOwner(QDialog* dialog, QWidget* owner, bool waits)
+        : QObject(dialog), dialog_(dialog), owner_(owner), waits_(waits) {
         owner->installEventFilter(this);
     }
+    bool waits() const { return waits_; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide && !event->spontaneous() && dialog_->isVisible()) dialog_->reject();
+        if (event->type() == QEvent::Hide && !event->spontaneous() && (dialog_->isVisible() || waits_)) {
+            waits_ = false;
+            dialog_->reject();
+        }
+        if (event->type() == QEvent::ActivationChange && waits_ && owner_->isActiveWindow()) {
+            waits_ = false;
+            QTimer::singleShot(0, dialog_, [dialog = dialog_] { dialog->open(); });
+        }
         return false;
     }
 
 private:
     QDialog* dialog_;
+    QWidget* owner_;
+    bool waits_;
 };
 
 // A new dialog over the named window; without a window, the request is answered "no answer" and null comes back.
@@ -74,10 +100,11 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     // The window manager gives the keyboard back to the window under a
     // closed dialog, yet Qt hears of it too late and keeps no window active:
     // the keys went nowhere and a reader heard no control take them.
+    // One that never had it, answered behind the window in front, leaves it there.
     QObject::connect(dialog, &QDialog::finished, owner, [owner] {
-        if (owner->isVisible()) owner->activateWindow();
+        if (owner->isVisible() && !another_window_in_front(owner)) owner->activateWindow();
     });
-    new ClosesWithOwner(dialog, owner);
+    new FollowsOwner(dialog, owner, another_window_in_front(owner));
     if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
     return dialog;
 }
@@ -221,7 +248,8 @@ void show_registered(std::uint64_t request, QDialog* dialog) {
     fit_to_content(dialog);
     pending_requests().add(request);
     presentations().add(request, dialog);
-    dialog->open();
+    const FollowsOwner* owner = dialog->findChild<FollowsOwner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (owner == nullptr || !owner->waits()) dialog->open();
 }
 
 void finish(std::uint64_t request, const PresentAnswer& answer) {

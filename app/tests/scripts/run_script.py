@@ -184,7 +184,8 @@ keyboard focus:
                             # flow run without one fails on this step)
 
 Under openbox, assert_presented also waits until the dialog presented has
-the keyboard, and close_window with a window named first waits until the
+the keyboard (unless behind: true, for one over a window behind another of
+the program's, which leaves the keyboard where it is), and close_window with a window named first waits until the
 window manager has taken up every window the program showed (a person
 closes a window once it is on the screen), then until that window is off
 the screen and another of the program's has the keyboard, as a person
@@ -1645,8 +1646,9 @@ def run_document(program, name, document, failures, screens=None):
             shown = program_windows_managed(browser) if closing else None
             if op == "web_eval":
                 fields = dict({"timeout_secs": WEB_EVAL_DEADLINE_SECS}, **fields)
+            behind = op == "assert_presented" and bool(fields.pop("behind", False))
             reply = browser.ask(dict(fields, op=op))
-            if reply.get("ok") is True and (closing or op == "assert_presented" and window_manager):
+            if reply.get("ok") is True and (closing or op == "assert_presented" and window_manager and not behind):
                 try:
                     if op == "assert_presented":
                         wait_dialog_focused(browser)

@@ -491,6 +491,55 @@ TEST_F(Presenting, AWindowHeldByADialogActivatesTheDialog) {
     vuro_xaml_window_destroy(settings);
 }
 
+// A question over the browser window while Settings is in front leaves
+// Settings the keyboard, where it took it as it came up, and comes up as
+// its window comes to the front. Answered or gone with its window before
+// then, it answers once and moves the keyboard nowhere.
+TEST_F(Presenting, AQuestionBehindTheWindowInFrontWaitsForItsWindow) {
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    vuro_xaml_window_show(settings);
+    QWidget* settings_window = settings->window.data();
+    QApplication::setActiveWindow(settings_window);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    vuro_xaml_present_dialog(33, "", "Leave page?", "Yes\x1FNo", "", main);
+    QDialog* dialog = shown(33);
+    ASSERT_NE(dialog, nullptr);
+    xaml_test::pump_pending();
+    EXPECT_EQ(QApplication::activeWindow(), settings_window);
+    EXPECT_FALSE(dialog->isVisible());
+    vuro_xaml_window_activate(main);
+    EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
+    vuro_xaml_dismiss(33);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == main->window.data(); }));
+
+    QApplication::setActiveWindow(settings_window);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    vuro_xaml_present_prompt(34, "", "Name?", "", "", "", "", main);
+    vuro_xaml_dismiss(34);
+    xaml_test::pump_pending();
+    EXPECT_EQ(QApplication::activeWindow(), settings_window);
+    vuro_xaml_present_dialog(35, "", "Sure?", "Yes\x1FNo", "", main);
+    main->window->hide();
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{33, 0, 0, ""}, {34, 0, 0, ""}, {35, 0, 0, ""}}));
+    vuro_xaml_window_destroy(settings);
+}
+
+// A question over a window whose own question has the keyboard is in front
+// already: it comes up at once.
+TEST_F(Presenting, AQuestionOverTheWindowWhoseQuestionIsInFrontComesUpAtOnce) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_dialog(36, "", "Leave page?", "Yes\x1FNo", "", main);
+    QDialog* first = shown(36);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(xaml_test::pump_until([first] { return QApplication::activeWindow() == first; }));
+    vuro_xaml_present_prompt(37, "", "Name?", "", "", "", "", main);
+    ASSERT_NE(shown(37), nullptr);
+    EXPECT_TRUE(shown(37)->isVisible());
+    vuro_xaml_dismiss(37);
+    vuro_xaml_dismiss(36);
+}
+
 // A question goes with its window: Settings closed by the window manager
 // under its own confirmation left it unanswered.
 TEST_F(Presenting, AQuestionIsAnsweredWhenItsWindowCloses) {

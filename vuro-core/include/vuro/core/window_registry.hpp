@@ -66,6 +66,7 @@ struct WindowEntry {
     SharedFn<void(std::uint64_t, std::uint64_t)> handler;  // empty: none
     bool secondary = false;                                // does not keep the application running
     bool active = false;
+    std::uint64_t activated = 0;  // the registry's count of activations when it last became active
     std::uint8_t auxiliary = 0;
 
     // Attached with its close requested, or a hidden cover.
@@ -84,6 +85,7 @@ struct WindowServices {
     // The main window's description, stored at start-up before the window exists.
     RefCell<std::optional<AppDescription>> description;
     bool closing_all = false;
+    std::uint64_t activations = 0;  // every window made active counts one
     // What the standard Preferences and About commands open.
     struct Preferences {
         WindowContentBuilder content;
@@ -107,6 +109,15 @@ bool window_registry_set_title(NodeId root, std::string_view title);
 void window_registry_set_frame_key(NodeId root, std::string_view key);
 // The owners context values of the key window are looked up in, innermost first.
 std::vector<OwnerKey> window_registry_context_owners();
+// Makes the entry of the root the only active one.
+void window_registry_make_active(NodeId root);
+// Counts the main window as the one active last. Its activation comes as the
+// lifecycle's, which leaves the key window's flag as it is.
+void window_registry_count_main_activation();
+// The attached window, neither closing nor minimised, that was active last:
+// where a window manager's focus order hands the keyboard when the active
+// window closes.
+std::optional<NodeId> window_registry_last_active();
 
 // The root of the first active entry that is not closing.
 std::optional<NodeId> app_window_active_root();
