@@ -1,9 +1,10 @@
 #include "canvas_widget.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
 
@@ -94,11 +95,42 @@ void CanvasWidget::fit_to_size(QSize size) {
     }
 }
 
+namespace {
+
+// Every whole unit the rounded rectangle touches: a mask is whole units of
+// the unscaled size, so one cut to the curve steps it by a unit (two pixels
+// at 200%) and cuts the background's antialiased edge away, while one that
+// takes every touched unit leaves the edge to the background's own drawing.
+QRegion rounded_cover(QSizeF size, double radius) {
+    const int width = static_cast<int>(std::ceil(size.width()));
+    const int height = static_cast<int>(std::ceil(size.height()));
+    const double r = std::clamp(radius, 0.0, std::min(size.width(), size.height()) / 2);
+    std::vector<QRect> rows;  // rows of one extent merged, as the region's bands want them
+    for (int row = 0; row < height; ++row) {
+        // The curve reaches out farthest where the row comes nearest the corners' centres.
+        const double gap = std::max({r - (row + 1), row - (size.height() - r), 0.0});
+        const double inset = r - std::sqrt(std::max(r * r - gap * gap, 0.0));
+        // Half a unit more, as the scale rounds the mask's edges to whole pixels.
+        const int left = std::max(static_cast<int>(std::floor(inset - 0.5)), 0);
+        const int right = std::min(static_cast<int>(std::ceil(size.width() - inset + 0.5)), width);
+        if (right <= left) continue;
+        if (!rows.empty() && rows.back().left() == left && rows.back().right() == right - 1 &&
+            rows.back().bottom() == row - 1) {
+            rows.back().setBottom(row);
+        } else {
+            rows.emplace_back(left, row, right - left, 1);
+        }
+    }
+    QRegion region;
+    region.setRects(rows.data(), static_cast<int>(rows.size()));
+    return region;
+}
+
+}  // namespace
+
 void CanvasWidget::apply_clip() {
     if (!clip_) return;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), clip_->size), clip_->radius, clip_->radius);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setMask(rounded_cover(clip_->size, clip_->radius));
 }
 
 std::vector<QWidget*> child_widgets(const QWidget* panel) {

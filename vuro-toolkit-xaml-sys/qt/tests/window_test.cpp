@@ -1,4 +1,6 @@
 // The main window, containers drawn in it, covers and keys.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QQuickWidget>
@@ -202,6 +205,43 @@ TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
     vuro_xaml_set_frame(container, 0, 0, 160, 90);
     EXPECT_EQ(widget(container)->mask().boundingRect(), QRect(0, 0, 160, 90));
     EXPECT_EQ(background_of(container)->radius(), 10);
+    vuro_xaml_destroy(container);
+}
+
+// A rounded container's clip keeps its background's smooth edge: drawn at
+// 100%, 150% and 200%, its pixels are those of the same rounded rectangle
+// painted with antialiasing, where the clip, whole pixels of the unscaled
+// size, cut the curve into steps one unscaled pixel deep.
+TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
+    VuroXamlHandle container = vuro_xaml_container_new();
+    vuro_xaml_set_frame(container, 0, 0, 60, 40);
+    vuro_xaml_container_set_background(container, 0xFF2060A0);
+    vuro_xaml_container_set_corner(container, 12);
+    QWidget* canvas = widget(container);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QSize pixels(qRound(60 * scale), qRound(40 * scale));
+        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(scale);
+        drawn.fill(Qt::transparent);
+        canvas->render(&drawn, {}, {}, QWidget::DrawChildren);
+        QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(scale);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0x20, 0x60, 0xA0));
+            painter.drawRoundedRect(QRectF(0, 0, 60, 40), 12, 12);
+        }
+        int worst = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+        }
+        EXPECT_LE(worst, 8);
+    }
     vuro_xaml_destroy(container);
 }
 
