@@ -208,41 +208,52 @@ TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
     vuro_xaml_destroy(container);
 }
 
-// A rounded container's clip keeps its background's smooth edge: drawn at
-// 100%, 150% and 200%, its pixels are those of the same rounded rectangle
-// painted with antialiasing, where the clip, whole pixels of the unscaled
-// size, cut the curve into steps one unscaled pixel deep.
+// A rounded container's clip keeps the smooth edge of its background, or of
+// the background of a container filling it (a coloured circle of two
+// decorations): drawn at 100%, 150% and 200%, its pixels are those of the
+// same rounded rectangle painted with antialiasing, where the clip, whole
+// pixels of the unscaled size, cut the curve into steps one unscaled pixel
+// deep.
 TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
-    VuroXamlHandle container = vuro_xaml_container_new();
-    vuro_xaml_set_frame(container, 0, 0, 60, 40);
-    vuro_xaml_container_set_background(container, 0xFF2060A0);
-    vuro_xaml_container_set_corner(container, 12);
-    QWidget* canvas = widget(container);
-    for (const double scale : {1.0, 1.5, 2.0}) {
-        SCOPED_TRACE(scale);
-        const QSize pixels(qRound(60 * scale), qRound(40 * scale));
-        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-        drawn.setDevicePixelRatio(scale);
-        drawn.fill(Qt::transparent);
-        canvas->render(&drawn, {}, {}, QWidget::DrawChildren);
-        QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
-        expected.setDevicePixelRatio(scale);
-        expected.fill(Qt::transparent);
-        {
-            QPainter painter(&expected);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0x20, 0x60, 0xA0));
-            painter.drawRoundedRect(QRectF(0, 0, 60, 40), 12, 12);
+    for (const bool filled_by_child : {false, true}) {
+        SCOPED_TRACE(filled_by_child ? "a child's background" : "its own background");
+        VuroXamlHandle container = vuro_xaml_container_new();
+        vuro_xaml_set_frame(container, 0, 0, 60, 40);
+        vuro_xaml_container_set_corner(container, 12);
+        VuroXamlHandle painted = container;
+        if (filled_by_child) {
+            painted = vuro_xaml_container_new();
+            vuro_xaml_add_child(container, painted);
+            vuro_xaml_set_frame(painted, 0, 0, 60, 40);
         }
-        int worst = 0;
-        for (int y = 0; y < pixels.height(); ++y) {
-            for (int x = 0; x < pixels.width(); ++x)
-                worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+        vuro_xaml_container_set_background(painted, 0xFF2060A0);
+        for (const double scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(scale);
+            const QSize pixels(qRound(60 * scale), qRound(40 * scale));
+            QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(scale);
+            drawn.fill(Qt::transparent);
+            widget(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
+            QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(scale);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0x20, 0x60, 0xA0));
+                painter.drawRoundedRect(QRectF(0, 0, 60, 40), 12, 12);
+            }
+            int worst = 0;
+            for (int y = 0; y < pixels.height(); ++y) {
+                for (int x = 0; x < pixels.width(); ++x)
+                    worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+            }
+            EXPECT_LE(worst, 8);
         }
-        EXPECT_LE(worst, 8);
+        if (painted != container) vuro_xaml_destroy(painted);
+        vuro_xaml_destroy(container);
     }
-    vuro_xaml_destroy(container);
 }
 
 class KeyCounter final : public QWidget {
