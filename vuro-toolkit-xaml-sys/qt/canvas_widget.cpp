@@ -1,10 +1,12 @@
 #include "canvas_widget.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
 
@@ -147,6 +149,27 @@ QRegion rounded_cover(QSizeF size, double radius) {
 void CanvasWidget::apply_clip() {
     if (!clip_) return;
     setMask(rounded_cover(clip_->size, clip_->radius));
+}
+
+std::optional<QPainterPath> rounded_outline_around(const QWidget* widget) {
+    QPoint offset;
+    for (const QWidget* inner = widget; inner != nullptr && !inner->isWindow(); inner = inner->parentWidget()) {
+        offset += inner->pos();
+        const auto* rounded = dynamic_cast<const CanvasWidget*>(inner->parentWidget());
+        if (rounded == nullptr || !rounded->corner_clip()) continue;
+        const QSizeF size = rounded->corner_clip()->size;
+        const double r = std::clamp(rounded->corner_clip()->radius, 0.0, std::min(size.width(), size.height()) / 2);
+        const QRectF reach(QPointF(offset), QSizeF(widget->size()));
+        const bool in_corner = std::ranges::any_of(
+            std::array{QRectF(0, 0, r, r), QRectF(size.width() - r, 0, r, r), QRectF(0, size.height() - r, r, r),
+                       QRectF(size.width() - r, size.height() - r, r, r)},
+            [&](const QRectF& corner) { return reach.intersects(corner); });
+        if (!in_corner) return std::nullopt;
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(QPointF(0, 0), size).translated(-QPointF(offset)), r, r);
+        return outline;
+    }
+    return std::nullopt;
 }
 
 std::vector<QWidget*> child_widgets(const QWidget* panel) {

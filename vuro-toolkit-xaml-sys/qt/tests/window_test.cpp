@@ -24,6 +24,7 @@
 #include "support.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/images.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
 namespace window_test {
@@ -210,31 +211,47 @@ TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
 
 // A rounded container's clip keeps the smooth edge of its background, or of
 // the background of a container filling it (a coloured circle of two
-// decorations): drawn at 100%, 150% and 200%, its pixels are those of the
-// same rounded rectangle painted with antialiasing, where the clip, whole
-// pixels of the unscaled size, cut the curve into steps one unscaled pixel
-// deep.
+// decorations), and a picture filling it follows its curve at the screen's
+// pixels: drawn at 100%, 150% and 200%, the pixels are those of the same
+// rounded rectangle painted with antialiasing (the picture's, without, one
+// screen pixel off), where the clip, whole pixels of the unscaled size, cut
+// the curve into steps one unscaled pixel deep.
 TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
-    for (const bool filled_by_child : {false, true}) {
-        SCOPED_TRACE(filled_by_child ? "a child's background" : "its own background");
+    QImage blue(8, 8, QImage::Format_ARGB32);
+    blue.fill(QColor(0x20, 0x60, 0xA0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    enum class Fill { own_background, child_background, picture };
+    for (const Fill fill : {Fill::own_background, Fill::child_background, Fill::picture}) {
+        SCOPED_TRACE(static_cast<int>(fill));
         VuroXamlHandle container = vuro_xaml_container_new();
         vuro_xaml_set_frame(container, 0, 0, 60, 40);
         vuro_xaml_container_set_corner(container, 12);
-        VuroXamlHandle painted = container;
-        if (filled_by_child) {
-            painted = vuro_xaml_container_new();
-            vuro_xaml_add_child(container, painted);
-            vuro_xaml_set_frame(painted, 0, 0, 60, 40);
+        VuroXamlHandle child = nullptr;
+        if (fill == Fill::own_background) vuro_xaml_container_set_background(container, 0xFF2060A0);
+        if (fill == Fill::child_background) {
+            child = vuro_xaml_container_new();
+            vuro_xaml_container_set_background(child, 0xFF2060A0);
         }
-        vuro_xaml_container_set_background(painted, 0xFF2060A0);
-        for (const double scale : {1.0, 1.5, 2.0}) {
-            SCOPED_TRACE(scale);
-            const QSize pixels(qRound(60 * scale), qRound(40 * scale));
-            QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (fill == Fill::picture) child = vuro_xaml_image_new_from_bytes(png.constData(), int32_t(png.size()), 2);
+        if (child != nullptr) {
+            vuro_xaml_add_child(container, child);
+            vuro_xaml_set_frame(child, 0, 0, 60, 40);
+        }
+        const auto draw = [&](double scale) {
+            QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
             drawn.setDevicePixelRatio(scale);
             drawn.fill(Qt::transparent);
             widget(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
-            QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+            return drawn;
+        };
+        ASSERT_TRUE(pump_until([&] { return qAlpha(draw(1).pixel(30, 20)) == 255; }));
+        for (const double scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(scale);
+            const QImage drawn = draw(scale);
+            QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
             expected.setDevicePixelRatio(scale);
             expected.fill(Qt::transparent);
             {
@@ -245,13 +262,17 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
                 painter.drawRoundedRect(QRectF(0, 0, 60, 40), 12, 12);
             }
             int worst = 0;
-            for (int y = 0; y < pixels.height(); ++y) {
-                for (int x = 0; x < pixels.width(); ++x)
-                    worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const int wanted = qAlpha(expected.pixel(x, y));
+                    // A clip without antialiasing takes or leaves each pixel on the curve whole.
+                    if (wanted != 0 && wanted != 255 && fill == Fill::picture) continue;
+                    worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - wanted));
+                }
             }
-            EXPECT_LE(worst, 8);
+            EXPECT_LE(worst, fill == Fill::picture ? 0 : 8);
         }
-        if (painted != container) vuro_xaml_destroy(painted);
+        if (child != nullptr) vuro_xaml_destroy(child);
         vuro_xaml_destroy(container);
     }
 }
