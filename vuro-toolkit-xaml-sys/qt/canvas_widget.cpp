@@ -50,23 +50,16 @@ void BackgroundRect::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    const double radius = drawn_radius();
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-}
-
-// A background that fills a rounded container to its edges (a colour and
-// the corners given as two decorations, one container in the other) draws
-// the container's curve itself: the container's clip alone cuts it in whole
-// unscaled pixels.
-double BackgroundRect::drawn_radius() const {
-    if (radius_ > 0) return radius_;
-    for (const QWidget* canvas = parentWidget(); canvas != nullptr; canvas = canvas->parentWidget()) {
-        if (const auto* rounded = dynamic_cast<const CanvasWidget*>(canvas); rounded && rounded->corner_clip())
-            return rounded->corner_clip()->radius;
-        const QWidget* outer = canvas->parentWidget();
-        if (canvas->isWindow() || outer == nullptr || canvas->geometry() != outer->rect()) break;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    // A background reaching into a rounded container's corners (a colour
+    // and the corners given as two decorations, one container in the other;
+    // a sheet's lower part) draws the container's curve itself: the
+    // container's clip alone cuts it in whole unscaled pixels.
+    if (radius_ <= 0) {
+        if (const auto outline = rounded_outline_around(this)) shape = shape.intersected(*outline);
     }
-    return 0;
+    painter.drawPath(shape);
 }
 
 CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {}

@@ -49,8 +49,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double drawn_radius() const;
-
     std::shared_ptr<SolidBrush> solid_;
     std::string theme_key_;
     double radius_ = 0;

@@ -210,9 +210,9 @@ TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
 }
 
 // A rounded container's clip keeps the smooth edge of its background, or of
-// the background of a container filling it (a coloured circle of two
-// decorations), and a picture filling it follows its curve at the screen's
-// pixels: drawn at 100%, 150% and 200%, the pixels are those of the same
+// the background of a container reaching into its corners (a coloured circle
+// of two decorations, a sheet's list), and a picture filling it follows its
+// curve at the screen's pixels: drawn at 100%, 150% and 200%, the pixels are those of the same
 // rounded rectangle painted with antialiasing (the picture's, without, one
 // screen pixel off), where the clip, whole pixels of the unscaled size, cut
 // the curve into steps one unscaled pixel deep.
@@ -236,9 +236,11 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
             vuro_xaml_container_set_background(child, 0xFF2060A0);
         }
         if (fill == Fill::picture) child = vuro_xaml_image_new_from_bytes(png.constData(), int32_t(png.size()), 2);
+        // The child's background reaches into the lower corners only, as a sheet's list does.
+        const QRect covered = fill == Fill::child_background ? QRect(0, 16, 60, 24) : QRect(0, 0, 60, 40);
         if (child != nullptr) {
             vuro_xaml_add_child(container, child);
-            vuro_xaml_set_frame(child, 0, 0, 60, 40);
+            vuro_xaml_set_frame(child, covered.x(), covered.y(), covered.width(), covered.height());
         }
         const auto draw = [&](double scale) {
             QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
@@ -247,7 +249,7 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
             widget(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
             return drawn;
         };
-        ASSERT_TRUE(pump_until([&] { return qAlpha(draw(1).pixel(30, 20)) == 255; }));
+        ASSERT_TRUE(pump_until([&] { return qAlpha(draw(1).pixel(30, 30)) == 255; }));
         for (const double scale : {1.0, 1.5, 2.0}) {
             SCOPED_TRACE(scale);
             const QImage drawn = draw(scale);
@@ -259,6 +261,7 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(QColor(0x20, 0x60, 0xA0));
+                painter.setClipRect(covered);
                 painter.drawRoundedRect(QRectF(0, 0, 60, 40), 12, 12);
             }
             int worst = 0;
