@@ -25,6 +25,7 @@
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/images.h"
+#include "vuro/xaml/list.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
 namespace window_test {
@@ -210,8 +211,8 @@ TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
 }
 
 // A rounded container's clip keeps the smooth edge of its background, or of
-// the background of a container reaching into its corners (a coloured circle
-// of two decorations, a sheet's list), and a picture filling it follows its
+// the background of a container or a list reaching into its corners (a
+// coloured circle of two decorations, a sheet's list), and a picture filling it follows its
 // curve at the screen's pixels: drawn at 100%, 150% and 200%, the pixels are those of the same
 // rounded rectangle painted with antialiasing (the picture's, without, one
 // screen pixel off), where the clip, whole pixels of the unscaled size, cut
@@ -223,8 +224,8 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     blue.save(&buffer, "PNG");
-    enum class Fill { own_background, child_background, picture };
-    for (const Fill fill : {Fill::own_background, Fill::child_background, Fill::picture}) {
+    enum class Fill { own_background, child_background, list, picture };
+    for (const Fill fill : {Fill::own_background, Fill::child_background, Fill::list, Fill::picture}) {
         SCOPED_TRACE(static_cast<int>(fill));
         VuroXamlHandle container = vuro_xaml_container_new();
         vuro_xaml_set_frame(container, 0, 0, 60, 40);
@@ -235,9 +236,14 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
             child = vuro_xaml_container_new();
             vuro_xaml_container_set_background(child, 0xFF2060A0);
         }
+        if (fill == Fill::list)
+            child = vuro_winui_list_new(
+                20, 0, 0, 0, [](VuroXamlHandle) {}, [](VuroXamlHandle, int32_t, int32_t) {}, nullptr, nullptr, nullptr,
+                nullptr);
         if (fill == Fill::picture) child = vuro_xaml_image_new_from_bytes(png.constData(), int32_t(png.size()), 2);
         // The child's background reaches into the lower corners only, as a sheet's list does.
-        const QRect covered = fill == Fill::child_background ? QRect(0, 16, 60, 24) : QRect(0, 0, 60, 40);
+        const QRect covered =
+            fill == Fill::child_background || fill == Fill::list ? QRect(0, 16, 60, 24) : QRect(0, 0, 60, 40);
         if (child != nullptr) {
             vuro_xaml_add_child(container, child);
             vuro_xaml_set_frame(child, covered.x(), covered.y(), covered.width(), covered.height());
@@ -275,6 +281,7 @@ TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
             }
             EXPECT_LE(worst, fill == Fill::picture ? 0 : 8);
         }
+        if (fill == Fill::list) vuro_winui_list_destroy(child);
         if (child != nullptr) vuro_xaml_destroy(child);
         vuro_xaml_destroy(container);
     }
