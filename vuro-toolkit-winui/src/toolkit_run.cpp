@@ -86,8 +86,8 @@ TkRunEnd tk_run(AppDescription description, TkReady ready) {
     const double width = description.window_size.width;
     const double height = description.window_size.height;
     VuroXamlWindow* window =
-        vuro_xaml_window_new(tk_c_text(description.name).c_str(), tk_clamp_i32(width), tk_clamp_i32(height),
-                             tk_clamp_i32(minimum.width), tk_clamp_i32(minimum.height), &chrome);
+        vuro_xaml_window_new(tk_c_text(description.name).c_str(), tk_screen_pixels(width), tk_screen_pixels(height),
+                             tk_screen_pixels(minimum.width), tk_screen_pixels(minimum.height), &chrome);
     if (window == nullptr) {
         log_error(kToolkitLogTarget, "vuro-toolkit-winui: could not create the XAML window (see error above)");
         return TkRunEnd::NoWindow;

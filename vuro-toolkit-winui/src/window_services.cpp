@@ -109,8 +109,8 @@ VuroXamlChrome tk_window_chrome(const AppDescription& d) {
 std::optional<VuroXamlHandle> tk_window_open(PackedNode node, const WindowSpec& spec, bool menu_less) {
     const VuroXamlChrome chrome = chrome_from(
         0, 1, 1, 3, spec.frame ? WindowPosition{WindowPosition::At{spec.frame->x, spec.frame->y}} : WindowPosition{});
-    VuroXamlWindow* window = vuro_xaml_window_new2(tk_c_text(spec.title).c_str(), tk_clamp_i32(spec.width),
-                                                   tk_clamp_i32(spec.height), node, menu_less ? 1 : 0, &chrome);
+    VuroXamlWindow* window = vuro_xaml_window_new2(tk_c_text(spec.title).c_str(), tk_screen_pixels(spec.width),
+                                                   tk_screen_pixels(spec.height), node, menu_less ? 1 : 0, &chrome);
     if (window == nullptr) return std::nullopt;
     VuroXamlHandle root = vuro_xaml_window_lookup(window);
     const std::string menu = MenuBarText::get();
@@ -269,6 +269,18 @@ std::vector<MonitorInfo> tk_monitors() {
         monitors.push_back({record.frame, record.work_area, record.scale, record.name});
     }
     return monitors;
+}
+
+std::int32_t tk_screen_pixels(double dips) {
+    const std::int32_t count = std::max(vuro_xaml_monitors(nullptr, 0), 0);
+    std::vector<VuroXamlMonitor> records(static_cast<std::size_t>(count));
+    const auto filled =
+        static_cast<std::size_t>(std::min(std::max(vuro_xaml_monitors(records.data(), count), 0), count));
+    double scale = 1.0;
+    for (std::size_t i = 0; i < filled; ++i) {
+        if (records[i].primary != 0 && records[i].scale > 0) scale = records[i].scale;
+    }
+    return tk_clamp_i32(dips * scale);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root) {

@@ -762,6 +762,33 @@ TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     EXPECT_FALSE(tk_secondary_window(*root));
 }
 
+// A description's size is in device-independent pixels; the constructor takes
+// the screen's, at the primary screen's scale (not another screen's).
+VuroXamlMonitor monitor_at_scale(double scale, bool primary) {
+    VuroXamlMonitor monitor{};
+    monitor.width = 1440;
+    monitor.height = 900;
+    monitor.scale = scale;
+    monitor.primary = primary ? 1 : 0;
+    return monitor;
+}
+
+TEST_F(Backend, ASecondaryWindowOpensAtItsSizeOnAScaledScreen) {
+    tk_main_window_set(window, nullptr);
+    for (const auto& [scale, expected] : std::vector<std::pair<double, std::string>>{
+             {1.0, "760, 640"}, {1.25, "950, 800"}, {1.5, "1140, 960"}, {2.0, "1520, 1280"}}) {
+        xaml::fake::set_monitors({monitor_at_scale(3.0, false), monitor_at_scale(scale, true)});
+        xaml::fake::clear_calls();
+        auto root = tk_window_open(11, WindowSpec{"Second", 760, 640, std::nullopt, {}, {}, false, 0}, false);
+        ASSERT_TRUE(root);
+        const std::vector<std::string> calls = calls_since();
+        EXPECT_NE(std::ranges::find(calls, "vuro_xaml_window_new2(\"Second\", " + expected + ", 11, 0, chrome)"),
+                  calls.end())
+            << scale;
+        tk_release_element(*root);
+    }
+}
+
 TEST_F(Backend, ClosingASecondaryWindowIsARequestItReportsWhileTheReleaseDestroysIt) {
     tk_main_window_set(window, nullptr);
     vuro_xaml_set_window_callbacks(&tk_on_window_size, &tk_on_window_close, &tk_on_window_activate);
@@ -1016,6 +1043,17 @@ TEST_F(StartUp, RunsInOrderAndBuildsTheTreeBeforeTheLoop) {
     }
     EXPECT_LT(first_call(calls, "vuro_xaml_window_root"), calls_at_ready);
     EXPECT_GE(first_call(calls, "vuro_xaml_window_set_main"), calls_at_ready);
+}
+
+TEST_F(StartUp, TheMainWindowOpensAtItsSizeOnAScaledScreen) {
+    xaml::fake::set_monitors({monitor_at_scale(1.5, true)});
+    AppDescription description = spec_app_default();
+    description.name = "Demo";
+    description.min_size = WindowSize{320, 200};
+    tk_run(std::move(description), [](VuroXamlHandle, double, double) {});
+    const std::vector<std::string> calls = calls_since();
+    EXPECT_EQ(calls.at(first_call(calls, "vuro_xaml_window_new(")),
+              "vuro_xaml_window_new(\"Demo\", 720, 960, 480, 300, chrome)");
 }
 
 TEST_F(StartUp, ClosuresTheLoopNeverRanAreFreedWhenTheRunReturns) {

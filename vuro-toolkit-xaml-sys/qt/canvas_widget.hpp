@@ -6,10 +6,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
@@ -82,5 +84,11 @@ private:
 
 // The widgets of a panel's children, in order (index 0 is drawn first).
 std::vector<QWidget*> child_widgets(const QWidget* panel);
+
+// The rounded outline of the nearest rounded container around the widget,
+// in the widget's coordinates, when the widget reaches into its corners;
+// none otherwise. The container's clip is whole unscaled pixels, so what
+// reaches into a corner clips itself to the curve at the screen's pixels.
+std::optional<QPainterPath> rounded_outline_around(const QWidget* widget);
 
 }  // namespace vuro::xaml::qt

@@ -14,6 +14,9 @@ A document is YAML:
     fixtures: true          # optional, default true
     display: x11            # optional: a virtual X server instead of offscreen
     window_manager: none    # optional with x11: no window manager (default openbox)
+    x_dpi: 144              # optional with x11: the desktop's scale, as the
+                            # X resources' Xft.dpi a desktop sets for it
+                            # (96 is 100%, 120 125%, 144 150%, 192 200%)
     env: {NAME: value}      # optional: more environment for the program
     preferences: {key: text}  # optional: stored preferences it starts with
                             # ("{site}" and the rest stand in them as in steps)
@@ -47,6 +50,9 @@ A document is YAML:
                             # restart after an expect_exit starts it afresh
       - expect_exit: {code: -9}   # with code: it ends so (a negative code
                             # for the signal that ended it)
+      - x_dpi: {dpi: 192}   # the runner's own step (display: x11): the
+                            # desktop's scale changes, as x_dpi sets it;
+                            # a program started after (restart) reads it
       - window_manager_hold: {secs: 2}   # the runner's own step (display:
                             # x11 under openbox): the window manager stops
                             # for that long, as one starved on a loaded
@@ -85,7 +91,7 @@ In every text of a step, "{site}" stands for the loopback pages' address
 QTWEBENGINE_CHROMIUM_FLAGS in env).
 
 A real desktop: with `display: x11` the program runs on an X server of its
-own (Xvfb, 1440x900x24, numbered through -displayfd so parallel runs never
+own (Xvfb, 1440x900x24, or as much denser as x_dpi scales it, numbered through -displayfd so parallel runs never
 collide), with QT_QPA_PLATFORM=xcb instead of offscreen; every automation
 step works there as well. A window manager (openbox) runs on that server as
 on a person's desktop, ready before the program starts and stopped after it;
@@ -177,6 +183,12 @@ keyboard focus:
       - x_window: {title_double_click: true}   # a double click on the
                             # program's window's title bar, which the window
                             # manager takes to maximize it or restore it
+      - x_window: {frame: {x: 0, y: 0, width: 1920, height: 1260}}
+                            # waits until the program's window (index as
+                            # for activate) covers that rectangle of the
+                            # screen's pixels, its frame not counted (each
+                            # of x, y, width and height optional; tolerance
+                            # in pixels, default 0; timeout_secs default 10)
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -238,7 +250,7 @@ APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
 START_DEADLINE_SECS = 60
 STEP_DEADLINE_SECS = 90  # beyond any step's own time-out; the server answers first
 EXIT_DEADLINE_SECS = 30
-X_SCREEN = "1440x900x24"
+X_SCREEN = (1440, 900)  # at 100%; a desktop at another scale is as much denser
 X_DEADLINE_SECS = 30  # for the X server to start, a window to be mapped, xdotool to finish
 X_ELEMENT_DEADLINE_SECS = 10
 WEB_EVAL_DEADLINE_SECS = 30  # a page's script answers at the engine's pace, as its load does
@@ -332,12 +344,15 @@ class XServer:
     """An Xvfb of the run's own; it picks a free display number and writes it
     to the pipe handed over with -displayfd once it accepts clients."""
 
-    def __init__(self, home):
+    def __init__(self, home, dpi=None):
         self.process = None
+        global screen_extent
+        screen_extent = tuple(round(n * (dpi or 96) / 96) for n in X_SCREEN)
         reader, writer = os.pipe()
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(writer), "-screen", "0", X_SCREEN, "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "{}x{}x24".format(*screen_extent),
+                 "-nolisten", "tcp", "-noreset"],
                 pass_fds=(writer,), stdout=subprocess.DEVNULL,
                 stderr=open(os.path.join(home, "xvfb.log"), "w"))
         except OSError as error:
@@ -754,8 +769,11 @@ def screen_frame(browser, element_id, seconds, settled_on_screen=False):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+screen_extent = X_SCREEN
+
+
 def screen_size():
-    return tuple(int(n) for n in X_SCREEN.split("x")[:2])
+    return screen_extent
 
 
 def frame_centre(frame):
@@ -848,6 +866,13 @@ def x_step(browser, op, fields, screens=None):
         input_handled(browser)
 
 
+def set_dpi(display, dpi):
+    """Writes the desktop's scale into the X resources, as a desktop's settings
+    do when a person picks 150%; a program started after reads it."""
+    x_tool(display, ["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                     f"Xft.dpi:\t{int(dpi)}\n"])
+
+
 def set_layout(display, layout, variant=None):
     """Maps the X server's keys by the layout (and variant), as a person's
     desktop does when they choose it."""
@@ -885,6 +910,9 @@ def x_window(browser, fields):
         x, y = title_bar_point(browser, window)
         move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
         xdotool(browser, *move, "click", "--repeat", "2", "--delay", "80", "1")
+        return
+    if fields.get("frame"):
+        wait_window_frame(browser, window, fields["frame"])
         return
     raise Failure(f"x_window: nothing to do with {fields}")
 
@@ -1240,22 +1268,43 @@ def ends_by_itself(browser):
     return True
 
 
+def window_rectangle(browser, window):
+    """The window's rectangle (x, y, width, height) on the screen, its frame
+    not counted; None once it is gone or unmapped."""
+    # xwininfo gives the window's place on the root window; under a window
+    # manager, which puts each window in a frame of its own, xdotool's
+    # geometry is off by the frame's title.
+    info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=browser.display),
+                          capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    fields = dict(line.strip().split(":", 1) for line in info.stdout.splitlines() if ":" in line)
+    keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+    if info.returncode != 0 or not all(key in fields for key in keys):
+        return None
+    return tuple(int(fields[key]) for key in keys)
+
+
+def wait_window_frame(browser, window, wanted):
+    tolerance = int(wanted.get("tolerance", 0))
+    seconds = float(wanted.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    deadline = time.monotonic() + seconds
+    pause = threading.Event()
+    while True:
+        rectangle = window_rectangle(browser, window)
+        if rectangle and all(abs(rectangle[i] - int(wanted[key])) <= tolerance
+                             for i, key in enumerate(("x", "y", "width", "height")) if key in wanted):
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"x_window: the window stands at {rectangle} (x, y, width, height), not at {wanted}, "
+                          f"after {seconds:.0f} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 def program_windows(browser):
     """The screen rectangles (x, y, width, height) of the program's mapped windows."""
-    found = program_window_ids(browser, "--onlyvisible")
     rectangles = []
-    for window in found:
-        # xwininfo gives the window's place on the root window; under a window
-        # manager, which puts each window in a frame of its own, xdotool's
-        # geometry is off by the frame's title.
-        info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=browser.display),
-                              capture_output=True, text=True, timeout=X_DEADLINE_SECS)
-        fields = dict(line.strip().split(":", 1) for line in info.stdout.splitlines() if ":" in line)
-        keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
-        if info.returncode != 0 or not all(key in fields for key in keys):
-            continue  # unmapped meanwhile
-        rectangle = tuple(int(fields[key]) for key in keys)
-        if rectangle[2] > 1 and rectangle[3] > 1:
+    for window in program_window_ids(browser, "--onlyvisible"):
+        rectangle = window_rectangle(browser, window)
+        if rectangle and rectangle[2] > 1 and rectangle[3] > 1:  # None: unmapped meanwhile
             rectangles.append(rectangle)
     return rectangles
 
@@ -1562,12 +1611,15 @@ def run_document(program, name, document, failures, screens=None):
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
     x_server = window_manager = None
+    dpi = document.get("x_dpi")
     number = 0
     try:
         if display:
-            x_server = XServer(home)
+            x_server = XServer(home, dpi)
             browser.display = x_server.display
             set_layout(x_server.display, "us")
+            if dpi:
+                set_dpi(x_server.display, dpi)
             if document.get("window_manager", "openbox") == "openbox":
                 window_manager = WindowManager(x_server.display, home)
         if document.get("secure"):
@@ -1582,12 +1634,20 @@ def run_document(program, name, document, failures, screens=None):
                 if not browser.ended():
                     browser.stop()
                 if display and x_server is None:
-                    x_server = XServer(home)
+                    x_server = XServer(home, dpi)
                     browser.display = x_server.display
                     set_layout(x_server.display, "us")
+                    if dpi:
+                        set_dpi(x_server.display, dpi)
                     if document.get("window_manager", "openbox") == "openbox":
                         window_manager = WindowManager(x_server.display, home)
                 browser.start()
+                continue
+            if op == "x_dpi":
+                if x_server is None:
+                    raise Failure(f"step {number}: x_dpi needs display: x11")
+                dpi = fields["dpi"]
+                set_dpi(x_server.display, dpi)
                 continue
             if op == "expect_exit":
                 browser.wait_exit(float(fields.get("timeout_secs", EXIT_DEADLINE_SECS)),

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include "canvas_bitmaps.hpp"
+#include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "common/image_cache.hpp"
 #include "control_support.hpp"
@@ -85,6 +86,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipRect(rect());
+        if (const auto outline = rounded_outline_around(this)) painter.setClipPath(*outline, Qt::IntersectClip);
         const QRectF box(rect());
         if (const auto* picture = std::get_if<QImage>(&content_)) {
             painter.drawImage(fitted(box, QSizeF(picture->size())), *picture);

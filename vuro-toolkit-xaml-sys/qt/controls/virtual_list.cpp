@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -98,6 +99,8 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
         viewport()->setAcceptDrops(reorderable);
+        // The list fills its own background (paintEvent), so it can follow a rounded sheet's corners.
+        viewport()->setAutoFillBackground(false);
         ring_ = new RowFocusRing(viewport());
         // A reader hears the row the keyboard is on take it, not the nameless list.
         set_focus_news(this, FocusNews::focused_part);
@@ -278,6 +281,20 @@ public:
     }
 
 protected:
+    // The background, cut to the curve of a rounded container whose corners
+    // it reaches, antialiased: the container's clip alone cuts it in whole
+    // unscaled pixels.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(viewport());
+        QPainterPath shape;
+        shape.addRect(QRectF(viewport()->rect()));
+        if (const auto outline = rounded_outline_around(viewport())) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            shape = shape.intersected(*outline);
+        }
+        painter.fillPath(shape, viewport()->palette().brush(viewport()->backgroundRole()));
+    }
+
     // The rows' swipe sides are shown in the list's direction as it is now.
     void changeEvent(QEvent* event) override {
         QAbstractScrollArea::changeEvent(event);

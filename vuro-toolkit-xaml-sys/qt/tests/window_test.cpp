@@ -1,4 +1,6 @@
 // The main window, containers drawn in it, covers and keys.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QQuickWidget>
@@ -21,6 +24,8 @@
 #include "support.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/images.h"
+#include "vuro/xaml/list.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
 namespace window_test {
@@ -203,6 +208,83 @@ TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
     EXPECT_EQ(widget(container)->mask().boundingRect(), QRect(0, 0, 160, 90));
     EXPECT_EQ(background_of(container)->radius(), 10);
     vuro_xaml_destroy(container);
+}
+
+// A rounded container's clip keeps the smooth edge of its background, or of
+// the background of a container or a list reaching into its corners (a
+// coloured circle of two decorations, a sheet's list), and a picture filling it follows its
+// curve at the screen's pixels: drawn at 100%, 150% and 200%, the pixels are those of the same
+// rounded rectangle painted with antialiasing (the picture's, without, one
+// screen pixel off), where the clip, whole pixels of the unscaled size, cut
+// the curve into steps one unscaled pixel deep.
+TEST_F(Window, RoundedCornersKeepASmoothEdgeAtEveryScale) {
+    QImage blue(8, 8, QImage::Format_ARGB32);
+    blue.fill(QColor(0x20, 0x60, 0xA0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    enum class Fill { own_background, child_background, list, picture };
+    for (const Fill fill : {Fill::own_background, Fill::child_background, Fill::list, Fill::picture}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        VuroXamlHandle container = vuro_xaml_container_new();
+        vuro_xaml_set_frame(container, 0, 0, 60, 40);
+        vuro_xaml_container_set_corner(container, 12);
+        VuroXamlHandle child = nullptr;
+        if (fill == Fill::own_background) vuro_xaml_container_set_background(container, 0xFF2060A0);
+        if (fill == Fill::child_background) {
+            child = vuro_xaml_container_new();
+            vuro_xaml_container_set_background(child, 0xFF2060A0);
+        }
+        if (fill == Fill::list)
+            child = vuro_winui_list_new(
+                20, 0, 0, 0, [](VuroXamlHandle) {}, [](VuroXamlHandle, int32_t, int32_t) {}, nullptr, nullptr, nullptr,
+                nullptr);
+        if (fill == Fill::picture) child = vuro_xaml_image_new_from_bytes(png.constData(), int32_t(png.size()), 2);
+        // The child's background reaches into the lower corners only, as a sheet's list does.
+        const QRect covered =
+            fill == Fill::child_background || fill == Fill::list ? QRect(0, 16, 60, 24) : QRect(0, 0, 60, 40);
+        if (child != nullptr) {
+            vuro_xaml_add_child(container, child);
+            vuro_xaml_set_frame(child, covered.x(), covered.y(), covered.width(), covered.height());
+        }
+        const auto draw = [&](double scale) {
+            QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(scale);
+            drawn.fill(Qt::transparent);
+            widget(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
+            return drawn;
+        };
+        ASSERT_TRUE(pump_until([&] { return qAlpha(draw(1).pixel(30, 30)) == 255; }));
+        for (const double scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(scale);
+            const QImage drawn = draw(scale);
+            QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(scale);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0x20, 0x60, 0xA0));
+                painter.setClipRect(covered);
+                painter.drawRoundedRect(QRectF(0, 0, 60, 40), 12, 12);
+            }
+            int worst = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const int wanted = qAlpha(expected.pixel(x, y));
+                    // A clip without antialiasing takes or leaves each pixel on the curve whole.
+                    if (wanted != 0 && wanted != 255 && fill == Fill::picture) continue;
+                    worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - wanted));
+                }
+            }
+            EXPECT_LE(worst, fill == Fill::picture ? 0 : 8);
+        }
+        if (fill == Fill::list) vuro_winui_list_destroy(child);
+        if (child != nullptr) vuro_xaml_destroy(child);
+        vuro_xaml_destroy(container);
+    }
 }
 
 class KeyCounter final : public QWidget {

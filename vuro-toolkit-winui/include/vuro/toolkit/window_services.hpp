@@ -62,6 +62,10 @@ std::uint8_t tk_capability_level(std::uint8_t code);
 
 std::vector<MonitorInfo> tk_monitors();
 
+// A window description's size in device-independent pixels as the screen's
+// pixels the window constructors take, at the primary screen's scale.
+std::int32_t tk_screen_pixels(double dips);
+
 // PNG bytes of the window's content, kept in memory (never a file).
 std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root);
 
