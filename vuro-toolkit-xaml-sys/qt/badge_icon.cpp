@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "common/badge_text.hpp"
+#include "top_level.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -33,7 +34,10 @@ const QImage& current_badge_icon() { return badge_icon_slot(); }
 void keep_badge_icon(QImage icon) { badge_icon_slot() = std::move(icon); }
 
 QImage draw_badge_icon(std::int32_t kind, std::uint32_t count, int side) {
-    const int w = side > 0 ? side : small_icon_side();
+    // The small icon's side at the screen's scale, as the system's DPI gives
+    // it, so a scaled screen shows it sharp at its size in units.
+    const double scale = side > 0 ? 1.0 : primary_screen_scale();
+    const int w = side > 0 ? side : static_cast<int>(std::lround(small_icon_side() * scale));
     QImage icon(w, w, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
@@ -51,6 +55,8 @@ QImage draw_badge_icon(std::int32_t kind, std::uint32_t count, int side) {
         painter.setPen(Qt::white);
         painter.drawText(QRectF(0, 0, w, w), Qt::AlignCenter, QString::fromStdString(text));
     }
+    painter.end();
+    icon.setDevicePixelRatio(scale);
     return icon;
 }
 

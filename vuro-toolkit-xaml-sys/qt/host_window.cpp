@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QQuickWidget>
-#include <QScreen>
 
 #include "accessibility.hpp"
 #include "app_runtime.hpp"
@@ -75,8 +74,7 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
         window->setWindowFlag(Qt::FramelessWindowHint);
         install_window_press_filter();
     }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const double ratio = primary_screen_scale();
     window->resize(to_dips(width, ratio), to_dips(height, ratio));
     if (min_width > 0 || min_height > 0)
         record->constructor_minimum =

@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -91,8 +89,7 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
         install_window_press_filter();
     }
     window->setWindowFlags(flags);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const double ratio = primary_screen_scale();
     const QSize requested(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
     const std::optional<QRect> placed =
         chrome.position == 0 ? std::optional(default_secondary_frame(requested)) : std::nullopt;

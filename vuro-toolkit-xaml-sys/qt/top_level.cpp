@@ -250,6 +250,11 @@ QIcon& small_icon() {
 
 }  // namespace
 
+double primary_screen_scale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+}
+
 const QIcon& app_small_icon() { return small_icon(); }
 void set_app_small_icon(const QIcon& icon) { small_icon() = icon; }
 

@@ -88,6 +88,11 @@ void relayout_secondary_window(SecondaryWindow& record);
 // Takes the window off the registry, destroys it and frees the record.
 void destroy_secondary_window(SecondaryWindow* record);
 
+// The primary screen's pixels to a device-independent one (1 without a
+// screen): what the constructors' sizes and the program's own icons are
+// measured against, as the system's DPI is.
+double primary_screen_scale();
+
 // The icon of the last window icon that loaded; the notification area falls back to it.
 const QIcon& app_small_icon();
 void set_app_small_icon(const QIcon& icon);

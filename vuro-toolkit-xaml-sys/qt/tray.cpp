@@ -1,5 +1,6 @@
 #include "tray.hpp"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +46,10 @@ QColor panel_text_color() { return system_prefers_dark().value_or(true) ? Qt::wh
 QIcon file_image(const std::string& path, bool template_image, QColor color, int side) {
     QPixmap source(QString::fromStdString(path));
     if (source.isNull()) return {};
-    QPixmap pixmap(side, side);
+    // Made at the screen's scale: the panel shows it `side` units wide.
+    const double scale = primary_screen_scale();
+    const int pixels = static_cast<int>(std::lround(side * scale));
+    QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -56,6 +60,7 @@ QIcon file_image(const std::string& path, bool template_image, QColor color, int
         painter.fillRect(pixmap.rect(), color);
     }
     painter.end();
+    pixmap.setDevicePixelRatio(scale);
     return QIcon(pixmap);
 }
 

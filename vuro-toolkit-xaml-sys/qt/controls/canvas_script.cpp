@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "device_pixels.hpp"
 #include "text_layout.hpp"
 
 namespace vuro::xaml::qt {
@@ -424,7 +425,24 @@ private:
             return;
         }
         if (!(r.a[6] > 0)) return;
+        if (const auto snapped = on_whole_pixels(r)) {
+            QPen pen = pen_for(r, brush);
+            pen.setWidthF(snapped->width);
+            painter_.strokePath(snapped->path, pen);
+            return;
+        }
         painter_.strokePath(path, pen_for(r, brush));
+    }
+
+    // Borders and separators on whole pixels of the screen; curves, slanted
+    // lines and dashes, measured in the line's width, are left as they are.
+    std::optional<PixelStroke> on_whole_pixels(const Record& r) const {
+        if (stroke_ && !stroke_->dashes.empty()) return std::nullopt;
+        if (r.op == stroke_line)
+            return line_on_device_pixels(painter_, QPointF(r.a[0], r.a[1]), QPointF(r.a[2], r.a[3]), r.a[6]);
+        if (r.op != stroke_rect && r.op != stroke_rounded) return std::nullopt;
+        return outline_on_device_pixels(painter_, QRectF(r.a[0], r.a[1], r.a[2], r.a[3]),
+                                        r.op == stroke_rounded ? r.a[4] : 0, r.a[6]);
     }
 
     void draw_text(const Record& r, std::string_view text, const QColor& color) {

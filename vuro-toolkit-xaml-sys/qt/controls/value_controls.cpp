@@ -14,6 +14,7 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "control_support.hpp"
+#include "device_pixels.hpp"
 #include "element_utilities.hpp"
 #include "theme.hpp"
 #include "vuro/xaml/controls.h"
@@ -49,9 +50,17 @@ protected:
         const QColor accent =
             widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(QColor(0x00, 0x5F, 0xB8));
         const QColor ink = palette().color(QPalette::WindowText);
-        painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(ink, 1));
-        painter.setBrush(isChecked() ? accent : QColor(Qt::transparent));
-        painter.drawRoundedRect(track, 10, 10);
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(track, 10, 10);
+        } else if (const auto outline = outline_on_device_pixels(painter, track, 10, 1)) {
+            painter.strokePath(outline->path, QPen(ink, outline->width));
+        } else {
+            painter.setPen(QPen(ink, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(track, 10, 10);
+        }
         const double knob = 12;
         // On is at the end the switch reads toward: the left, right to left.
         const bool at_right = isChecked() != isRightToLeft();

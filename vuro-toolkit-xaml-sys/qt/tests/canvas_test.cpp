@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -118,6 +120,52 @@ TEST_F(Canvas, GradientsStrokesAndScale) {
     const QImage doubled = render(scaled, 40, 40, 2.0);
     EXPECT_EQ(at(doubled, 19, 19), 0xFFFF0000u);
     EXPECT_EQ(qAlpha(at(doubled, 21, 21)), 0);
+}
+
+// A one-unit border and separator on a screen at 125%, 150% and 200%, from
+// places in the window that fall between the screen's pixels, as a widget
+// placed at a whole unit is at a fractional scale: each edge is whole
+// pixels of the full colour, a round number of them wide, not two pale ones.
+TEST_F(Canvas, StraightStrokesLandOnWholePixelsAtEveryScale) {
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        for (const double offset : {0.0, 1.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset);
+            Script script;
+            script
+                .op(10, {1, 0, 0, 1, offset, offset})   // where the drawing stands
+                .op(1, {2, 2, 40, 20, 0, 0, 1, red})    // a border
+                .op(13, {2, 2, 40, 20, 4, 0, 1, red})   // a rounded one, on its straight runs
+                .op(6, {0, 30, 50, 30, 0, 0, 1, red});  // a separator
+            const auto strokes = qt::parse_script(script.values.data(), static_cast<std::int32_t>(script.values.size()),
+                                                  script.strings.c_str());
+            QImage image(qRound(60 * scale), qRound(50 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                qt::run_script(painter, strokes, 1.0, nullptr);
+            }
+            const int wide = static_cast<int>(std::lround(scale));
+            // The pixels a line across the edge meets, and how many of them are less than full.
+            const auto crossing = [&](int x, int y, int dx, int dy) {
+                std::pair<int, int> counted{0, 0};
+                for (int step = 0; step < qRound(8 * scale); ++step) {
+                    const int alpha = qAlpha(image.pixel(x + step * dx, y + step * dy));
+                    if (alpha > 0) ++counted.first;
+                    if (alpha > 0 && alpha < 255) ++counted.second;
+                }
+                return counted;
+            };
+            const int middle_x = qRound((offset + 20) * scale);
+            const int middle_y = qRound((offset + 12) * scale);
+            const int near = qRound(offset * scale);
+            EXPECT_EQ(crossing(near, middle_y, 1, 0), std::pair(wide, 0)) << "left";
+            EXPECT_EQ(crossing(middle_x, near, 0, 1), std::pair(wide, 0)) << "top";
+            EXPECT_EQ(crossing(qRound((offset + 38) * scale), middle_y, 1, 0), std::pair(wide, 0)) << "right";
+            EXPECT_EQ(crossing(middle_x, qRound((offset + 26) * scale), 0, 1), std::pair(wide, 0)) << "separator";
+        }
+    }
 }
 
 TEST_F(Canvas, SplitsStringsAndIgnoresIncompleteRecords) {

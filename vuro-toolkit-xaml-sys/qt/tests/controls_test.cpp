@@ -181,6 +181,36 @@ TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     }
 }
 
+// The switch turned off is an outline; on a screen at 125%, 150% or 200%,
+// placed where its corner falls between the screen's pixels, the outline's
+// straight top is whole rows of the full ink, not two pale ones.
+TEST_F(ControlsTest, AnOffSwitchsOutlineLandsOnWholePixels) {
+    VuroXamlHandle toggle = keep(vuro_xaml_toggle_new(0, 7, &on_int));
+    auto* native = as<QAbstractButton>(toggle);
+    ASSERT_NE(native, nullptr);
+    native->resize(native->sizeHint());
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        for (const int offset : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset);
+            QImage image(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            native->render(&image, QPoint(offset, offset), {}, QWidget::DrawChildren);
+            // Down through the top of the track, past its straight run's middle and the knob.
+            const int x = qRound((offset + 30) * scale);
+            int touched = 0;
+            int pale = 0;
+            for (int y = qRound((offset + 1) * scale); y < qRound((offset + 6) * scale); ++y) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                if (alpha > 0) ++touched;
+                if (alpha > 0 && alpha < 255) ++pale;
+            }
+            EXPECT_EQ(touched, std::lround(scale));
+            EXPECT_EQ(pale, 0);
+        }
+    }
+}
+
 // A button filled with a colour of its own (an accent button, a highlighted
 // one, the chosen segment of a row) shows exactly that colour of its theme,
 // its label readable on it, and where the keyboard is a ring inside the

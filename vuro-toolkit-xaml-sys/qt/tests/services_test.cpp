@@ -1,6 +1,7 @@
 // Single instance between two processes, notification-area menus,
 // accessibility read back through Qt's accessibility layer, and the
 // inspector, on the real layer, offscreen.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include "accessibility.hpp"
@@ -33,6 +36,7 @@
 #include "host_window.hpp"
 #include "single_instance.hpp"
 #include "support.hpp"
+#include "top_level.hpp"
 #include "tray.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/xaml/accessibility.h"
@@ -227,6 +231,31 @@ TEST_F(Services, TheBadgeIsARedDiscWithTheCountOnIt) {
     EXPECT_FALSE(qt::current_badge_icon().isNull());
     vuro_xaml_set_badge(1, 0);
     EXPECT_TRUE(qt::current_badge_icon().isNull());
+}
+
+// On a screen at 200% (the layer's tests run there too, through their own
+// entry with QT_SCALE_FACTOR), the badge and a tray icon from a picture are
+// made at the screen's pixels, as the system's DPI would have them, where
+// they were made at 16 pixels and shown enlarged and blurred.
+TEST_F(Services, TheProgramsOwnSmallIconsAreMadeAtAScaledScreensPixels) {
+    const double scale = qt::primary_screen_scale();
+    if (scale == 1.0) GTEST_SKIP() << "needs a scaled screen";
+    const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int pixels = static_cast<int>(std::lround(side * scale));
+    vuro_xaml_set_badge(1, 3);
+    EXPECT_EQ(qt::current_badge_icon().size(), QSize(pixels, pixels));
+    EXPECT_DOUBLE_EQ(qt::current_badge_icon().devicePixelRatio(), scale);
+    vuro_xaml_set_badge(1, 0);
+
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const std::string path = (std::filesystem::temp_directory_path() / "vuro-scaled-tray.png").string();
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+    vuro_xaml_status_icon_set("scaled", "", "", path.c_str(), 0, 0, "");
+    const QPixmap shown = qt::status_icon_image("scaled").pixmap(QSize(side, side), scale);
+    EXPECT_EQ(shown.size(), QSize(pixels, pixels));
+    vuro_xaml_status_icons_retain("");
+    std::filesystem::remove(path);
 }
 
 // What a screen reader asks Qt about an element.
