@@ -134,11 +134,13 @@ struct WindowEvents final : NodeHandler {
                                // back, as the window manager's focus order
                                // gives it, also where no window manager would
                                // hand it over: the main window took it from
-                               // Settings, in front, when About closed.
+                               // Settings, in front, when About closed. With
+                               // every other one minimised none takes it, as
+                               // activating one brings it back: the browser
+                               // window, minimised, came up again.
                                if (!hand_back) return;
-                               std::optional<NodeId> next = window_registry_last_active();
-                               if (!next) next = app_window_main_root();
-                               if (next) app_window_activate(*next);
+                               if (const std::optional<NodeId> next = window_registry_last_active())
+                                   app_window_activate(*next);
                            });
                        },
                        [&](const PieceEvent::WindowActivation& activation) {

@@ -172,6 +172,15 @@ TEST_F(WindowsTest, ClosingTheActiveWindowHandsTheKeyboardToTheWindowActiveBefor
     const NodeId third = app_open_window(spec("about", 1), content(builds));
     close_natively(third);
     EXPECT_EQ(app_window_active_root(), main);
+
+    // With every other window minimised, none is brought back to take it.
+    fake->raise(main.pack(), PieceEvent::WindowStateChanged{1});
+    fake->raise(settings.pack(), PieceEvent::WindowStateChanged{1});
+    const NodeId fourth = app_open_window(spec("about", 1), content(builds));
+    const std::size_t activations = fake->calls_of("tk_activate_window").size();
+    close_natively(fourth);
+    EXPECT_THAT(fake->calls_of("tk_activate_window"), SizeIs(activations));
+    EXPECT_EQ(app_window_active_root(), std::nullopt);
 }
 
 TEST_F(WindowsTest, ClosingTheLastMainWindowTearsDownAuxiliaryOnesAndQuits) {

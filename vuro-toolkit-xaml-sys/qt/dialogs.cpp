@@ -51,15 +51,21 @@ bool another_window_in_front(const QWidget* owner) {
     return active != nullptr && active != owner;
 }
 
+// Whether the owner is out of the person's sight: behind another of the
+// program's windows, or minimised, where a question came up alone on the
+// desktop over whatever program was in front.
+bool out_of_sight(const QWidget* owner) { return owner->isMinimized() || another_window_in_front(owner); }
+
 // A question goes with the window it stands over: Settings closed by the
 // window manager's button under its own confirmation left the confirmation
 // unanswered, and the row's task waiting, once Settings was gone. A hide
 // the program asks for is a close; the window system's, as minimising, is not.
-// One over a window behind another of the program's waits to be shown until
-// its window comes to the front, as the desktop the layer stands for leaves
-// the keyboard where it is: Qt and the window manager give a modal dialog
-// the keyboard as it is mapped, and a page's confirm raised while Settings
-// was in front took the keys typed into Settings.
+// One over a window out of sight waits to be shown until its window comes
+// to the front, restored and active, as the desktop the layer stands for
+// shows a question within its window and leaves the keyboard where it is:
+// Qt and the window manager give a modal dialog the keyboard as it is
+// mapped, and a page's confirm raised while Settings was in front took the
+// keys typed into Settings.
 class FollowsOwner final : public QObject {
 public:
     FollowsOwner(QDialog* dialog, QWidget* owner, bool waits)
@@ -74,7 +80,8 @@ protected:
             waits_ = false;
             dialog_->reject();
         }
-        if (event->type() == QEvent::ActivationChange && waits_ && owner_->isActiveWindow()) {
+        const bool came_back = event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange;
+        if (came_back && waits_ && owner_->isActiveWindow() && !owner_->isMinimized()) {
             waits_ = false;
             QTimer::singleShot(0, dialog_, [dialog = dialog_] { dialog->open(); });
         }
@@ -100,11 +107,11 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     // The window manager gives the keyboard back to the window under a
     // closed dialog, yet Qt hears of it too late and keeps no window active:
     // the keys went nowhere and a reader heard no control take them.
-    // One that never had it, answered behind the window in front, leaves it there.
+    // One that never had it, answered out of sight, leaves it where it is.
     QObject::connect(dialog, &QDialog::finished, owner, [owner] {
-        if (owner->isVisible() && !another_window_in_front(owner)) owner->activateWindow();
+        if (owner->isVisible() && !out_of_sight(owner)) owner->activateWindow();
     });
-    new FollowsOwner(dialog, owner, another_window_in_front(owner));
+    new FollowsOwner(dialog, owner, out_of_sight(owner));
     if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
     return dialog;
 }

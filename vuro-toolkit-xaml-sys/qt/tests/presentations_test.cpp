@@ -525,6 +525,24 @@ TEST_F(Presenting, AQuestionBehindTheWindowInFrontWaitsForItsWindow) {
     vuro_xaml_window_destroy(settings);
 }
 
+// A question over a minimised window waits for it too, where it came up
+// alone on the desktop, over whatever program the person was in; the
+// window brought back shows it with the keyboard in it.
+TEST_F(Presenting, AQuestionOverAMinimisedWindowWaitsForItToComeBack) {
+    VuroXamlWindow* main = open_window();
+    main->window->showMinimized();
+    ASSERT_TRUE(xaml_test::pump_until([&] { return main->window->isMinimized(); }));
+    vuro_xaml_present_dialog(38, "", "Leave page?", "Yes\x1FNo", "", main);
+    QDialog* dialog = shown(38);
+    ASSERT_NE(dialog, nullptr);
+    xaml_test::pump_pending();
+    EXPECT_FALSE(dialog->isVisible());
+    vuro_xaml_window_activate(main);
+    EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
+    vuro_xaml_dismiss(38);
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{38, 0, 0, ""}}));
+}
+
 // A question over a window whose own question has the keyboard is in front
 // already: it comes up at once.
 TEST_F(Presenting, AQuestionOverTheWindowWhoseQuestionIsInFrontComesUpAtOnce) {
