@@ -499,6 +499,7 @@ void notify_placed_out_of_sight(QWidget* widget, bool out_of_sight) {
 void install_element_accessibility() {
     install_list_accessibility();
     QAccessible::installFactory(element_accessible_factory);
+    install_screen_extents();
 }
 
 void set_accessible_role(QWidget* widget, std::int32_t role) {

@@ -57,6 +57,10 @@ void set_accessible_window(QWidget* window);
 // Puts the layer's interface in front of every widget's as Qt first asks for it.
 void install_element_accessibility();
 
+// Has a reader told where things are in the screen's pixels, where Qt's
+// bridge gives its device-independent ones (screen_extents.cpp).
+void install_screen_extents();
+
 // Whether an item (a row, a tab) reads as selected, or a box as checked;
 // none while it was given no such state. A change of it reaches the widget
 // as an event for which is_accessible_state_change answers true.

@@ -153,10 +153,13 @@ such as de or ar), on a library it cannot open, and only the checks that
 go by the catalogs' texts run: the notice that the library runs in
 memory, as a dialog named by it and described by the reason, its OK
 focused and its default, closed by Enter; the address field, the tab
-overview, a page's alert over the find bar and the progress line.
+overview, a page's alert over the find bar and the progress line. With
+--dpi, on a desktop scaled to that Xft.dpi, where a reader is told the
+address field, the selected tab, the page and its text are, and what it
+finds at the field's centre, is where they are drawn in the screen's pixels.
 
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
-       accessibility_check.py PATH_TO_PELLIX --language CODE
+       accessibility_check.py PATH_TO_PELLIX --language CODE [--dpi DPI]
 """
 
 import os
@@ -171,7 +174,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import APP_ID, Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
+from run_script import (APP_ID, Browser, Failure, Pages, XServer, end_process, print_log_tail, set_dpi,  # noqa: E402
+                        x_step)
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
@@ -2070,6 +2074,64 @@ def check_library_notice(reader, browser):
     wait_until("the notice closed by Enter", lambda: not reader.named(reader.at.ROLE_DIALOG, notice))
 
 
+def screen_frame_of(browser, element_id):
+    """The element's frame in the screen's pixels, as the program draws it."""
+    reply = browser.ask({"op": "assert_frame", "id": element_id})
+    frame = (reply.get("data") or {}).get("screen") if reply.get("ok") is True else None
+    if not frame:
+        raise Failure(f"{element_id} has no frame on the screen: {reply}")
+    return frame
+
+
+def check_screen_extents(reader, browser):
+    """Where a reader is told the address field, the selected tab, the page
+    and a text in it are, and what it finds at the field's centre, is where
+    they are drawn in the screen's pixels, on a scaled desktop too (a
+    magnifier and a reader's click go there)."""
+    def extents(node):
+        box = node.queryComponent().getExtents(reader.at.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def near(told, frame):
+        drawn = (frame["x"], frame["y"], frame["width"], frame["height"])
+        return all(abs(a - b) <= 1.5 for a, b in zip(told, drawn))
+
+    def around(told, frame):  # a tab is told by its whole body, drawn round its title's row
+        x, y, width, height = told
+        return (x - 1 <= frame["x"] and y - 1 <= frame["y"] and frame["x"] + frame["width"] <= x + width + 1
+                and frame["y"] + frame["height"] <= y + height + 1)
+    field = address_field(reader)
+    tab = [n for n in page_tabs(reader) if reader.selected(n)][0]
+    document = wait_until("the shown page's document", lambda: [
+        n for n in reader.with_role(reader.at.ROLE_DOCUMENT_WEB) if n.name == "Alpha page"])[0]
+    page = screen_frame_of(browser, "page:1")
+    wrong = [(what, extents(node), frame) for what, node, frame, fits in (
+        ("the address field", field, screen_frame_of(browser, "address"), near),
+        ("the selected tab", tab, screen_frame_of(browser, "tab:1"), around),
+        ("the page", document, page, near)) if not fits(extents(node), frame)]
+    # The page's text sits where the page lays it out, as many screen pixels
+    # from the page's corner as the desktop's scale makes its units.
+    texts = [n for n in reader.nodes(document, showing=True) if n.getRole() == reader.at.ROLE_PARAGRAPH]
+    if not texts:
+        wrong.append(("the page's text", "no paragraph", reader.describe(reader.nodes(document, showing=True))))
+    else:
+        x, y, width, height = extents(texts[0])
+        told = f"{x - page['x']} {y - page['y']} {width} {height}"
+        reply = browser.ask({"op": "web_eval", "id": "page:1", "text": "near", "timeout_secs": DEADLINE_SECS,
+                             "script": "(() => { const r = document.querySelector('p').getBoundingClientRect(), "
+                                       "s = devicePixelRatio, laid = [r.x * s, r.y * s, r.width * s, r.height * s]; "
+                                       f"const told = '{told}'.split(' ').map(Number); return laid.every("
+                                       "(n, i) => Math.abs(n - told[i]) <= 1.5) ? 'near' : laid.join(' '); })()"})
+        if reply.get("ok") is not True:
+            wrong.append(("the page's text, from the page's corner", told, reply.get("error")))
+    x, y, width, height = extents(field)
+    at = field.parent.queryComponent().getAccessibleAtPoint(x + width // 2, y + height // 2, reader.at.DESKTOP_COORDS)
+    if at is None or at.name != field.name or at.getRole() != field.getRole():
+        wrong.append(("what is at the address field's centre", at and (at.getRoleName(), at.name), (x, y)))
+    if wrong:
+        raise Failure(f"told places (x, y, width, height) that are not where they are drawn: {wrong}")
+
+
 def language_checks(reader, browser, showing_news, address):
     """The checks that go by the catalogs' texts, for a run in another
     language: the address field, the tab overview, a page's alert over the
@@ -2085,11 +2147,12 @@ def language_checks(reader, browser, showing_news, address):
             check_alert_over_find_bar(reader, browser)
         finally:
             browser.ask({"op": "tap", "id": "find_done"})
-    return (lambda: check_address_field(reader), first_tab, lambda: check_overview(reader, browser, showing_news),
+    return (lambda: check_address_field(reader), first_tab, lambda: check_screen_extents(reader, browser),
+            lambda: check_overview(reader, browser, showing_news),
             alert_over_find_bar, lambda: check_progress(reader, browser, address))
 
 
-def run(program, layer_tests=None, language=None):
+def run(program, layer_tests=None, language=None, dpi=None):
     global LANGUAGE
     LANGUAGE = language or "en"
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
@@ -2098,7 +2161,9 @@ def run(program, layer_tests=None, language=None):
     try:
         runtime = os.path.join(home, "runtime")
         bus = SessionBus(runtime)
-        x_server = XServer(home)
+        x_server = XServer(home, dpi)
+        if dpi:
+            set_dpi(x_server.display, dpi)
         # pyatspi finds the bus through the environment when it is imported.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         os.environ["XDG_RUNTIME_DIR"] = runtime
@@ -2200,8 +2265,8 @@ def run(program, layer_tests=None, language=None):
 
 if __name__ == "__main__":
     arguments = sys.argv[1:]
-    if len(arguments) == 3 and arguments[1] == "--language":
-        sys.exit(run(arguments[0], language=arguments[2]))
+    if len(arguments) in (3, 5) and arguments[1] == "--language" and arguments[3:4] in ([], ["--dpi"]):
+        sys.exit(run(arguments[0], language=arguments[2], dpi=int(arguments[4]) if len(arguments) == 5 else None))
     if len(arguments) not in (1, 2):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
