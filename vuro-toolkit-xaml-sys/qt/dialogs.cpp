@@ -3,6 +3,7 @@
 // A dialog that cannot be built answers "no answer" at once.
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include "common/contain.hpp"
 #include "common/presentation_answers.hpp"
 #include "controls/control_support.hpp"
+#include "focus_news.hpp"
 #include "presentations.hpp"
 #include "text.hpp"
 #include "top_level.hpp"
@@ -83,6 +85,8 @@ protected:
         const bool came_back = event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange;
         if (came_back && waits_ && owner_->isActiveWindow() && !owner_->isMinimized()) {
             waits_ = false;
+            // Qt gives the window's control the keyboard as this returns, only for the question to take it.
+            coming_up_.emplace(owner_);
             QTimer::singleShot(0, dialog_, [dialog = dialog_] { dialog->open(); });
         }
         return false;
@@ -92,6 +96,7 @@ private:
     QDialog* dialog_;
     QWidget* owner_;
     bool waits_;
+    std::optional<FocusNewsHeldIn> coming_up_;
 };
 
 // A new dialog over the named window; without a window, the request is answered "no answer" and null comes back.

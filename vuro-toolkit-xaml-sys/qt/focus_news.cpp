@@ -117,6 +117,11 @@ struct NewsCatcher {
     bool holding = false;
     bool held_news = false;
     bool held_part_told = false;
+    // The window whose news of the keyboard landing in it is held, by whom,
+    // and whether any came meanwhile.
+    QPointer<QWidget> held_window;
+    const FocusNewsHeldIn* window_holder = nullptr;
+    bool held_window_news = false;
     // While above 0, the control that had the keyboard is being taken away,
     // and Qt hands the keyboard on to the next control as it goes.
     int taking_away = 0;
@@ -221,6 +226,24 @@ bool repeats_told_part(QAccessibleEvent* event) {
     return false;
 }
 
+bool lands_in_held_window() {
+    const QWidget* focused = QApplication::focusWidget();
+    const QPointer<QWidget>& window = news_catcher().held_window;
+    return !window.isNull() && focused != nullptr && focused->window() == window;
+}
+
+// Answers whether news came while it held.
+bool stop_holding_window_news() {
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.window_holder == nullptr) return false;
+    const bool news = catcher.held_window_news;
+    catcher.held_window = nullptr;
+    catcher.window_holder = nullptr;
+    catcher.held_window_news = false;
+    release_news_catcher();
+    return news;
+}
+
 void pass_news_on(QAccessibleEvent* event) {
     const QAccessible::UpdateHandler catcher = QAccessible::installUpdateHandler(news_catcher().outer);
     QAccessible::updateAccessibility(event);
@@ -233,6 +256,10 @@ void catch_focus_news(QAccessibleEvent* event) {
     follow_content_news(about, event->type());
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
+    if (lands_in_held_window()) {
+        catcher.held_window_news = true;
+        return;
+    }
     if (repeats_told_part(event)) return;
     if (catcher.holding && about != nullptr && about == catcher.held) {
         // Qt's news of the part with the keyboard (a list's row) says it all, and at once.
@@ -376,6 +403,8 @@ void watch_focus_changes() {
     qApp->installEventFilter(new ClickFocusWatch(qApp));
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
         if (news_catcher().holding && now != news_catcher().held) tell_held_news();
+        if (!news_catcher().held_window.isNull() && (now == nullptr || now->window() != news_catcher().held_window))
+            stop_holding_window_news();
         if (!holds_keyboard(news_catcher().repeat_holder)) stop_hushing_repeats();
         if (now == nullptr || !QAccessible::isActive()) return;
         if (QWidget* owner = news_owner(now)) await_news_of(now, owner);
@@ -444,6 +473,23 @@ void set_focus_news(QWidget* widget, FocusNews news) {
     widget->setProperty(focus_news_property, static_cast<int>(news));
     watch_focus_changes();
     if (!watched && news != FocusNews::as_sent) new FocusInWatch(widget);
+}
+
+FocusNewsHeldIn::FocusNewsHeldIn(QWidget* window) {
+    if (!QAccessible::isActive()) return;
+    watch_focus_changes();
+    stop_holding_window_news();
+    use_news_catcher();
+    NewsCatcher& catcher = news_catcher();
+    catcher.held_window = window;
+    catcher.window_holder = this;
+}
+
+FocusNewsHeldIn::~FocusNewsHeldIn() {
+    if (news_catcher().window_holder != this) return;
+    QWidget* focused = QApplication::focusWidget();
+    const bool stayed = focused != nullptr && focused->window() == news_catcher().held_window;
+    if (stop_holding_window_news() && stayed) tell_focus_again(focused);
 }
 
 FocusNewsWithKeyboardOnly::FocusNewsWithKeyboardOnly(QWidget* widget)

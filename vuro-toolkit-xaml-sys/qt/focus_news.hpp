@@ -62,6 +62,20 @@ private:
     bool taking_ = false;
 };
 
+// While it lives, the window comes to the front only for a dialog over it
+// to take the keyboard (a question that waited for its window to come back,
+// opened in a call posted as it does): Qt gives the window's own control
+// the keyboard first, and a reader heard it take it and then the dialog.
+// News of the keyboard landing in the window is held until the keyboard
+// leaves it; told when this ends with the keyboard still there.
+class FocusNewsHeldIn {
+public:
+    explicit FocusNewsHeldIn(QWidget* window);
+    ~FocusNewsHeldIn();
+    FocusNewsHeldIn(const FocusNewsHeldIn&) = delete;
+    FocusNewsHeldIn& operator=(const FocusNewsHeldIn&) = delete;
+};
+
 // While it lives, Qt's news that the widget's name changed does not reach
 // a reader: a button given a new label tells of it as its own text changes
 // and again as the layer names it by the label, where the name changes once.

@@ -2023,7 +2023,7 @@ def check_more_menu(reader, browser):
 # focus news of widgets the layer tells a reader of as it would not.
 LAYER_READER_TESTS = ("Services.AnnouncementsReachAListeningScreenReaderFromTheWindow", "FocusNewsTest.*",
                       "ReaderNewsTest.*")
-LAYER_READER_TEST_COUNT = 10
+LAYER_READER_TEST_COUNT = 11
 ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 

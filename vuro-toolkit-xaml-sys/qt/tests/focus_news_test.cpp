@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,12 +19,14 @@
 
 #include "elements.hpp"
 #include "host_window.hpp"
+#include "presentations.hpp"
 #include "support.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/list.h"
 #include "vuro/xaml/navigation.h"
+#include "vuro/xaml/presentations.h"
 #include "vuro/xaml/shell.h"
 
 namespace focus_news_test {
@@ -311,6 +314,51 @@ TEST_F(FocusNewsTest, AControlTakenAwayWithTheKeyboardIsHeardOnlyWhereTheKeyboar
     vuro_xaml_destroy(field);
     vuro_xaml_destroy(back_handle);
     vuro_xaml_destroy(root);
+}
+
+// A question over the browser window waits while Settings is in front and
+// comes up as its window comes back: the window took the keyboard first and
+// a reader heard its field take it, then the question. The question alone
+// is heard; with none waiting, the field is heard as ever.
+TEST_F(FocusNewsTest, AWindowComingBackUnderItsWaitingQuestionIsHeardAsTheQuestion) {
+    VuroXamlWindow* main = open_window();
+    VuroXamlHandle field = add_field(vuro_xaml_window_root(main));
+    vuro_xaml_set_accessibility(field, "Address Bar", nullptr, nullptr, 0, 0, 0);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(qt::widget_of(field)));
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
+    vuro_xaml_window_show(settings);
+    QWidget* settings_window = settings->window.data();
+    const auto settings_in_front = [&] {
+        settings_window->activateWindow();
+        return pump_until([&] { return QApplication::activeWindow() == settings_window; });
+    };
+    ASSERT_TRUE(settings_in_front());
+    vuro_xaml_present_dialog(1, "", "Leave page?", "Yes\x1FNo", "", main);
+    QDialog* question = qt::presentations().find(1);
+    ASSERT_NE(question, nullptr);
+    pump_pending();
+    ASSERT_FALSE(question->isVisible());
+    {
+        FocusHeard news;
+        vuro_xaml_window_activate(main);
+        ASSERT_TRUE(pump_until([&] {
+            return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == question;
+        }));
+        pump_pending();
+        EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::Button, "Yes"}}));
+    }
+    vuro_xaml_dismiss(1);
+    ASSERT_TRUE(pump_until([&] { return QApplication::activeWindow() == main->window.data(); }));
+    ASSERT_TRUE(settings_in_front());
+    {
+        FocusHeard news;
+        vuro_xaml_window_activate(main);
+        ASSERT_TRUE(pump_until([&] { return qt::widget_of(field)->hasFocus(); }));
+        pump_pending();
+        EXPECT_EQ(news.take(), (std::vector<FocusHeard::News>{{QAccessible::EditableText, "Address Bar"}}));
+    }
+    vuro_xaml_window_destroy(settings);
+    vuro_xaml_destroy(field);
 }
 
 using ReaderNewsTest = FocusNewsTest;
