@@ -73,6 +73,11 @@ public:
     FollowsOwner(QDialog* dialog, QWidget* owner, bool waits)
         : QObject(dialog), dialog_(dialog), owner_(owner), waits_(waits) {
         owner->installEventFilter(this);
+        // Taken back while it waited, or before its opening came: it flashed up after its answer.
+        connect(dialog, &QDialog::finished, this, [this] {
+            waits_ = false;
+            answered_ = true;
+        });
     }
     bool waits() const { return waits_; }
 
@@ -87,7 +92,9 @@ protected:
             waits_ = false;
             // Qt gives the window's control the keyboard as this returns, only for the question to take it.
             coming_up_.emplace(owner_);
-            QTimer::singleShot(0, dialog_, [dialog = dialog_] { dialog->open(); });
+            QTimer::singleShot(0, this, [this] {
+                if (!answered_) dialog_->open();
+            });
         }
         return false;
     }
@@ -96,6 +103,7 @@ private:
     QDialog* dialog_;
     QWidget* owner_;
     bool waits_;
+    bool answered_ = false;
     std::optional<FocusNewsHeldIn> coming_up_;
 };
 

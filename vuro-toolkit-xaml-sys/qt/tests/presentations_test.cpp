@@ -1,4 +1,5 @@
 // Dialogs and pickers on the real layer, driven programmatically offscreen.
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,12 +14,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "host_window.hpp"
@@ -523,6 +526,43 @@ TEST_F(Presenting, AQuestionBehindTheWindowInFrontWaitsForItsWindow) {
     main->window->hide();
     EXPECT_EQ(g_answers, (std::vector<Answer>{{33, 0, 0, ""}, {34, 0, 0, ""}, {35, 0, 0, ""}}));
     vuro_xaml_window_destroy(settings);
+}
+
+// A waiting question the program takes back as its window comes to the
+// front stays down: it was opened after its answer and flashed up with
+// the keyboard before it went.
+TEST_F(Presenting, AWaitingQuestionTakenBackAsItsWindowComesBackStaysDown) {
+    VuroXamlWindow* main = open_window();
+    main->window->showMinimized();
+    ASSERT_TRUE(xaml_test::pump_until([&] { return main->window->isMinimized(); }));
+    vuro_xaml_present_dialog(39, "", "Leave page?", "Yes\x1FNo", "", main);
+    QDialog* dialog = shown(39);
+    ASSERT_NE(dialog, nullptr);
+    xaml_test::pump_pending();
+    bool came_up = false;
+    struct Watch final : QObject {
+        std::function<bool(QObject*, QEvent*)> on;
+        bool eventFilter(QObject* target, QEvent* event) override { return on(target, event); }
+    } watch;
+    watch.on = [&](QObject* target, QEvent* event) {
+        if (target == dialog && event->type() == QEvent::Show) came_up = true;
+        // The program's dismissal lands between the window's activation and the question's opening.
+        const bool back = event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange;
+        if (target == main->window.data() && back && main->window->isActiveWindow() && !main->window->isMinimized())
+            QTimer::singleShot(0, [] { vuro_xaml_dismiss(39); });
+        return false;
+    };
+    const QPointer<QDialog> alive(dialog);
+    dialog->installEventFilter(&watch);
+    main->window->installEventFilter(&watch);
+    vuro_xaml_window_activate(main);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == main->window.data(); }));
+    xaml_test::pump_pending();
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_FALSE(came_up);
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{39, 0, 0, ""}}));
+    if (alive) alive->removeEventFilter(&watch);
+    main->window->removeEventFilter(&watch);
 }
 
 // A question over a minimised window waits for it too, where it came up
