@@ -51,6 +51,15 @@ protected:
 
 QDialog* shown(std::uint64_t request) { return qt::presentations().find(request); }
 
+// A page's confirm asked over the window once it is minimised: it waits, unshown.
+QDialog* asked_while_minimised(VuroXamlWindow* window, std::uint64_t request) {
+    window->window->showMinimized();
+    if (!xaml_test::pump_until([&] { return window->window->isMinimized(); })) return nullptr;
+    vuro_xaml_present_dialog(request, "", "Leave page?", "Yes\x1FNo", "", window);
+    xaml_test::pump_pending();
+    return shown(request);
+}
+
 QPushButton* button_named(QDialog* dialog, const QString& text) {
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         if (button->text() == text) return button;
@@ -533,12 +542,8 @@ TEST_F(Presenting, AQuestionBehindTheWindowInFrontWaitsForItsWindow) {
 // the keyboard before it went.
 TEST_F(Presenting, AWaitingQuestionTakenBackAsItsWindowComesBackStaysDown) {
     VuroXamlWindow* main = open_window();
-    main->window->showMinimized();
-    ASSERT_TRUE(xaml_test::pump_until([&] { return main->window->isMinimized(); }));
-    vuro_xaml_present_dialog(39, "", "Leave page?", "Yes\x1FNo", "", main);
-    QDialog* dialog = shown(39);
+    QDialog* dialog = asked_while_minimised(main, 39);
     ASSERT_NE(dialog, nullptr);
-    xaml_test::pump_pending();
     bool came_up = false;
     struct Watch final : QObject {
         std::function<bool(QObject*, QEvent*)> on;
@@ -570,12 +575,8 @@ TEST_F(Presenting, AWaitingQuestionTakenBackAsItsWindowComesBackStaysDown) {
 // window brought back shows it with the keyboard in it.
 TEST_F(Presenting, AQuestionOverAMinimisedWindowWaitsForItToComeBack) {
     VuroXamlWindow* main = open_window();
-    main->window->showMinimized();
-    ASSERT_TRUE(xaml_test::pump_until([&] { return main->window->isMinimized(); }));
-    vuro_xaml_present_dialog(38, "", "Leave page?", "Yes\x1FNo", "", main);
-    QDialog* dialog = shown(38);
+    QDialog* dialog = asked_while_minimised(main, 38);
     ASSERT_NE(dialog, nullptr);
-    xaml_test::pump_pending();
     EXPECT_FALSE(dialog->isVisible());
     vuro_xaml_window_activate(main);
     EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
