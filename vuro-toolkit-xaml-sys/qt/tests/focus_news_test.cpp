@@ -322,7 +322,8 @@ TEST_F(FocusNewsTest, AControlTakenAwayWithTheKeyboardIsHeardOnlyWhereTheKeyboar
 // is heard; with none waiting, the field is heard as ever.
 TEST_F(FocusNewsTest, AWindowComingBackUnderItsWaitingQuestionIsHeardAsTheQuestion) {
     VuroXamlWindow* main = open_window();
-    VuroXamlHandle field = add_field(vuro_xaml_window_root(main));
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle field = add_field(root);
     vuro_xaml_set_accessibility(field, "Address Bar", nullptr, nullptr, 0, 0, 0);
     ASSERT_TRUE(xaml_test::show_with_keyboard_on(qt::widget_of(field)));
     VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 1, nullptr);
@@ -359,6 +360,7 @@ TEST_F(FocusNewsTest, AWindowComingBackUnderItsWaitingQuestionIsHeardAsTheQuesti
     }
     vuro_xaml_window_destroy(settings);
     vuro_xaml_destroy(field);
+    vuro_xaml_destroy(root);
 }
 
 using ReaderNewsTest = FocusNewsTest;
