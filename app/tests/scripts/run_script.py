@@ -63,6 +63,14 @@ A document is YAML:
                             # for that long, as one starved on a loaded
                             # machine falls behind, and catches up after;
                             # the steps go on meanwhile
+      - window_manager_restart: {}   # the runner's own step (display:
+                            # x11 under openbox): another openbox replaces
+                            # the running one (openbox --replace), as a
+                            # desktop's window manager is restarted or
+                            # changed; with end_first: true the running one
+                            # ends first and the screen has none for a
+                            # moment; the step ends once the new one
+                            # manages the screen
       - portal: {color-scheme: 1}   # the runner's own step (a document
                             # with portal): the portal's settings change,
                             # told by its SettingChanged signal, as a person
@@ -396,21 +404,33 @@ class WindowManager:
     it then names itself on the root window (_NET_SUPPORTING_WM_CHECK), and
     every window mapped after that is managed."""
 
-    def __init__(self, display, home):
+    def __init__(self, display, home, replacing=None):
+        self.display, self.home = display, home
         try:
             self.process = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display, HOME=home),
-                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "w"))
+                ["openbox", "--sm-disable"] + (["--replace"] if replacing else []),
+                env=dict(os.environ, DISPLAY=display, HOME=home),
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "a"))
         except OSError as error:
             raise Failure(f"display: x11 runs under openbox ({error}); scripts/setup installs it")
         self.resume = None
         deadline = time.monotonic() + X_DEADLINE_SECS
         pause = threading.Event()
-        while not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK"):
+        # The one it replaces gives the screen up and ends; until then the
+        # root window still names that one.
+        while (replacing and replacing.process.poll() is None
+               or not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK")):
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self.stop()
                 raise Failure(f"openbox did not manage the screen within {X_DEADLINE_SECS} s")
             pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+    def restart(self, end_first=False):
+        """Another openbox in this one's place; it is the one to stop after."""
+        if end_first:
+            self.stop()
+            return WindowManager(self.display, self.home)
+        return WindowManager(self.display, self.home, replacing=self)
 
     def hold(self, seconds):
         """Stops openbox, and has it go on after the seconds."""
@@ -1749,6 +1769,11 @@ def run_document(program, name, document, failures, screens=None):
                 if window_manager is None:
                     raise Failure(f"step {number}: window_manager_hold needs display: x11 under openbox")
                 window_manager.hold(float(fields.get("secs", 2)))
+                continue
+            if op == "window_manager_restart":
+                if window_manager is None:
+                    raise Failure(f"step {number}: window_manager_restart needs display: x11 under openbox")
+                window_manager = window_manager.restart(bool(fields.get("end_first")))
                 continue
             if op == "portal":
                 if portal is None:
