@@ -184,7 +184,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import (APP_ID, Browser, Failure, Pages, XServer, end_process, print_log_tail, set_dpi,  # noqa: E402
+from run_script import (APP_ID, Browser, Failure, Pages, SessionBus, XServer, print_log_tail, set_dpi,  # noqa: E402
                         x_step)
 
 DEADLINE_SECS = 20
@@ -267,32 +267,6 @@ def run_steps(browser, what, steps):
         reply = browser.ask(step)
         if reply.get("ok") is not True:
             raise Failure(f"{what}: {step}: {reply}")
-
-
-class SessionBus:
-    """A dbus-daemon of the run's own. The accessibility bus it starts keeps
-    its socket under the run's XDG_RUNTIME_DIR, so parallel runs never meet.
-    The services it starts keep their settings in memory (the switch for
-    readers is one, which would outlive the run in the user's settings) and
-    know no X display (where the accessibility bus would name itself on the
-    screen, which Qt takes for the switch being on)."""
-
-    def __init__(self, runtime):
-        os.makedirs(runtime, 0o700, exist_ok=True)
-        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
-        environment.pop("DISPLAY", None)
-        try:
-            self.process = subprocess.Popen(
-                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=environment)
-        except OSError as error:
-            raise Failure(f"needs dbus-daemon ({error}); scripts/setup installs it")
-        self.address = self.process.stdout.readline().strip()
-        if not self.address:
-            raise Failure("dbus-daemon gave no address")
-
-    def stop(self):
-        end_process(self.process)
 
 
 class Reader:

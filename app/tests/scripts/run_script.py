@@ -445,6 +445,33 @@ class WindowManager:
         end_process(self.process)
 
 
+class SessionBus:
+    """A dbus-daemon of the run's own, as a desktop session's bus. The
+    accessibility bus it starts keeps its socket under the run's
+    XDG_RUNTIME_DIR, so parallel runs never meet. The services it starts
+    keep their settings in memory (the switch for readers is one, which
+    would outlive the run in the user's settings) and know no X display
+    (where the accessibility bus would name itself on the screen, which Qt
+    takes for the switch being on)."""
+
+    def __init__(self, runtime):
+        os.makedirs(runtime, 0o700, exist_ok=True)
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
+        environment.pop("DISPLAY", None)
+        try:
+            self.process = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=environment)
+        except OSError as error:
+            raise Failure(f"a session bus needs dbus-daemon ({error}); scripts/setup installs it")
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise Failure("dbus-daemon gave no address")
+
+    def stop(self):
+        end_process(self.process)
+
+
 class Portal:
     """A desktop settings portal (portal_stand_in.py, which needs the
     system's python3-gi) on a session bus of the run's own."""
@@ -454,20 +481,9 @@ class Portal:
     STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "portal_stand_in.py")
 
     def __init__(self, home):
-        runtime = os.path.join(home, "runtime")
-        os.makedirs(runtime, 0o700, exist_ok=True)
-        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=home, GSETTINGS_BACKEND="memory")
-        environment.pop("DISPLAY", None)
         self.process = None
-        try:
-            self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                        env=environment)
-        except OSError as error:
-            raise Failure(f"portal: needs dbus-daemon ({error}); scripts/setup installs it")
-        self.address = self.bus.stdout.readline().strip()
-        if not self.address:
-            raise Failure("portal: dbus-daemon gave no address")
+        self.bus = SessionBus(os.path.join(home, "runtime"))
+        self.address = self.bus.address
 
     def lines(self, settings):
         for name, value in settings.items():
@@ -507,7 +523,7 @@ class Portal:
 
     def stop(self):
         self.end()
-        end_process(self.bus)
+        self.bus.stop()
 
 
 class Browser:
