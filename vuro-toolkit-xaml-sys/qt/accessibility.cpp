@@ -500,6 +500,7 @@ void install_element_accessibility() {
     install_list_accessibility();
     QAccessible::installFactory(element_accessible_factory);
     install_screen_extents();
+    follow_reader_switch();
 }
 
 void set_accessible_role(QWidget* widget, std::int32_t role) {

@@ -61,6 +61,11 @@ void install_element_accessibility();
 // bridge gives its device-independent ones (screen_extents.cpp).
 void install_screen_extents();
 
+// Has Qt's bridge follow the desktop's switch for readers turned on after
+// start-up, which Qt reads only as the accessibility bus appears
+// (reader_switch.cpp).
+void follow_reader_switch();
+
 // Whether an item (a row, a tab) reads as selected, or a box as checked;
 // none while it was given no such state. A change of it reaches the widget
 // as an event for which is_accessible_state_change answers true.

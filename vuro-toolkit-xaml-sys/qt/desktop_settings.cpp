@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QEvent>
 #include <QTimer>
@@ -112,8 +113,14 @@ void watch_desktop_settings() {
     QObject::connect(reread, &QTimer::timeout, [] { entry_void("desktop settings", reread_settings); });
     if (!session_bus_may_exist()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
-        bus.connect(portal_service, portal_path, portal_interface, "SettingChanged", reread, SLOT(start()));
+    if (!bus.isConnected()) return;
+    bus.connect(portal_service, portal_path, portal_interface, "SettingChanged", reread, SLOT(start()));
+    // A portal that starts (again) tells nothing of settings changed while
+    // there was none. Until one answers, the last answer holds, so a portal
+    // restarting shows no other theme meanwhile.
+    auto* portal_start =
+        new QDBusServiceWatcher(portal_service, bus, QDBusServiceWatcher::WatchForRegistration, reread);
+    QObject::connect(portal_start, &QDBusServiceWatcher::serviceRegistered, reread, [reread] { reread->start(); });
 }
 
 bool session_bus_may_exist() {

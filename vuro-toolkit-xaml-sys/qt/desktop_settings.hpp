@@ -1,7 +1,7 @@
 // The desktop's appearance settings: its colour scheme and whether it
 // wants animations, read through the desktop settings portal over the
 // session bus. They are read when first asked and read again whenever the
-// portal says a setting changed, or Qt says the palette changed; a change
+// portal says a setting changed or starts, or Qt says the palette changed; a change
 // re-applies the theme to every window, then tells the framework. Without a
 // portal the answers are none (the palette decides) and motion is not reduced.
 #pragma once

@@ -158,8 +158,18 @@ overview, a page's alert over the find bar and the progress line. With
 address field, the selected tab, the page and its text are, and what it
 finds at the field's centre, is where they are drawn in the screen's pixels.
 
+With --late-reader, the desktop's switch for readers (org.a11y.Status) is
+off as the program starts, on a desktop scaled to 150%, and is turned on
+once the program shows its pages, as a person turns a reader on: while
+it is off the program registers nothing; once it is on, the program is read
+(the address field, where things are in the screen's pixels, the
+suggestions and the news of their selection, Settings heard taking the
+keyboard and walked); turned off and on again, it is still read, in the
+screen's pixels.
+
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
        accessibility_check.py PATH_TO_PELLIX --language CODE [--dpi DPI]
+       accessibility_check.py PATH_TO_PELLIX --late-reader
 """
 
 import os
@@ -174,7 +184,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import (APP_ID, Browser, Failure, Pages, XServer, end_process, print_log_tail, set_dpi,  # noqa: E402
+from run_script import (APP_ID, Browser, Failure, Pages, SessionBus, XServer, print_log_tail, set_dpi,  # noqa: E402
                         x_step)
 
 DEADLINE_SECS = 20
@@ -257,27 +267,6 @@ def run_steps(browser, what, steps):
         reply = browser.ask(step)
         if reply.get("ok") is not True:
             raise Failure(f"{what}: {step}: {reply}")
-
-
-class SessionBus:
-    """A dbus-daemon of the run's own. The accessibility bus it starts keeps
-    its socket under the run's XDG_RUNTIME_DIR, so parallel runs never meet."""
-
-    def __init__(self, runtime):
-        os.makedirs(runtime, 0o700, exist_ok=True)
-        try:
-            self.process = subprocess.Popen(
-                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
-        except OSError as error:
-            raise Failure(f"needs dbus-daemon ({error}); scripts/setup installs it")
-        self.address = self.process.stdout.readline().strip()
-        if not self.address:
-            raise Failure("dbus-daemon gave no address")
-
-    def stop(self):
-        end_process(self.process)
 
 
 class Reader:
@@ -2152,7 +2141,72 @@ def language_checks(reader, browser, showing_news, address):
             alert_over_find_bar, lambda: check_progress(reader, browser, address))
 
 
-def run(program, layer_tests=None, language=None, dpi=None):
+class ReaderSwitch:
+    """The desktop's switch for readers, as a reader or the desktop's
+    settings turn it: org.a11y.Status on the accessibility bus's launcher,
+    which tells the change on the session bus."""
+
+    def __init__(self):
+        from gi.repository import Gio, GLib
+        self.glib = GLib
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def call(self, method, signature, *arguments):
+        return self.bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", method,
+                                  self.glib.Variant(signature, arguments), None, 0, DEADLINE_SECS * 1000, None)
+
+    def turn(self, on):
+        for key in ("IsEnabled", "ScreenReaderEnabled"):
+            self.call("Set", "(ssv)", "org.a11y.Status", key, self.glib.Variant("b", on))
+        if self.call("Get", "(ss)", "org.a11y.Status", "IsEnabled").unpack()[0] != on:
+            raise Failure(f"the switch for readers did not turn {'on' if on else 'off'}")
+
+
+def registered(pyatspi, pid):
+    return any(app is not None and app.get_process_id() == pid for app in pyatspi.Registry.getDesktop(0))
+
+
+def late_reader_checks(pyatspi, browser, switch, address):
+    """A reader turned on after the program showed its pages, then off and
+    on again."""
+    run_steps(browser, "the pages did not open", (
+        {"op": "wait_for", "id": "address", "timeout_secs": 30},
+        {"op": "input", "id": "address", "text": address + "/a.html"},
+        {"op": "submit", "id": "address"},
+        {"op": "web_eval", "id": "page:1", "script": "document.title", "text": "Alpha page", "timeout_secs": 30},
+        {"op": "menu", "id": "menu_new_tab"},
+        {"op": "input", "id": "address", "text": address + "/b.html"},
+        {"op": "submit", "id": "address"},
+        {"op": "web_eval", "id": "page:2", "script": "document.title", "text": "Beta page", "timeout_secs": 30}))
+    x_step(browser, "x_key", {"keys": "ctrl+1"})
+    if registered(pyatspi, browser.process.pid):
+        raise Failure("the program registered with the accessibility bus while the switch for readers was off")
+    switch.turn(True)
+    reader = Reader(pyatspi, browser.process.pid)
+    checks = (lambda: check_address_field(reader), lambda: check_screen_extents(reader, browser),
+              lambda: check_suggestions(reader, browser), lambda: check_settings(reader, browser))
+    again = (lambda: switch.turn(False), lambda: switch.turn(True), lambda: check_address_field(reader),
+             lambda: check_screen_extents(reader, browser))
+    return checks + again
+
+
+def finish(browser, checks, faults):
+    """Runs every check, whatever the one before found, then ends the program."""
+    for check in checks:
+        try:
+            check()
+        except Failure as fault:
+            faults.append(str(fault))
+        except Exception as error:  # an AT-SPI call that failed outright
+            faults.append(f"{type(error).__name__}: {error}")
+    if faults:
+        raise Failure("\n  ".join(["the program does not read as it should:"] + faults))
+    browser.stop()
+    print("accessibility: every check passed")
+    return 0
+
+
+def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
     global LANGUAGE
     LANGUAGE = language or "en"
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
@@ -2172,7 +2226,12 @@ def run(program, layer_tests=None, language=None, dpi=None):
             import pyatspi
         except ImportError as error:
             raise Failure(f"needs python3-pyatspi ({error}); scripts/setup installs it")
-        settings = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        settings = {"DBUS_SESSION_BUS_ADDRESS": bus.address}
+        if late_reader:
+            switch = ReaderSwitch()
+            switch.turn(False)
+        else:
+            settings["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if language:
             settings["VURO_LOCALE"] = language
         if language:
@@ -2180,9 +2239,12 @@ def run(program, layer_tests=None, language=None, dpi=None):
             os.makedirs(os.path.join(home, "data", APP_ID, "library.db"))
         browser = Browser(program, home, True, settings, x_server.display)
         browser.start()
-        reader = Reader(pyatspi, browser.process.pid)
         # Each check runs whatever the one before found, so a run lists every fault.
         faults = []
+        if late_reader:
+            checks = late_reader_checks(pyatspi, browser, switch, pages.address)
+            return finish(browser, checks, faults)
+        reader = Reader(pyatspi, browser.process.pid)
         if language:
             try:
                 check_library_notice(reader, browser)
@@ -2233,18 +2295,7 @@ def run(program, layer_tests=None, language=None, dpi=None):
             lambda: check_page_menu(reader, browser),
             lambda: check_private_start_page(reader, browser),
             lambda: layer_tests and check_announcements(reader, layer_tests))
-        for check in checks:
-            try:
-                check()
-            except Failure as fault:
-                faults.append(str(fault))
-            except Exception as error:  # an AT-SPI call that failed outright
-                faults.append(f"{type(error).__name__}: {error}")
-        if faults:
-            raise Failure("\n  ".join(["the program does not read as it should:"] + faults))
-        browser.stop()
-        print("accessibility: every check passed")
-        return 0
+        return finish(browser, checks, faults)
     except Failure as failure:
         print(f"accessibility: {failure}", file=sys.stderr)
         if browser:
@@ -2265,6 +2316,8 @@ def run(program, layer_tests=None, language=None, dpi=None):
 
 if __name__ == "__main__":
     arguments = sys.argv[1:]
+    if arguments[1:] == ["--late-reader"]:
+        sys.exit(run(arguments[0], dpi=144, late_reader=True))
     if len(arguments) in (3, 5) and arguments[1] == "--language" and arguments[3:4] in ([], ["--dpi"]):
         sys.exit(run(arguments[0], language=arguments[2], dpi=int(arguments[4]) if len(arguments) == 5 else None))
     if len(arguments) not in (1, 2):

@@ -18,6 +18,11 @@ A document is YAML:
                             # X resources' Xft.dpi a desktop sets for it
                             # (96 is 100%, 120 125%, 144 150%, 192 200%)
     env: {NAME: value}      # optional: more environment for the program
+    portal: {color-scheme: 2}  # optional: a desktop settings portal on a
+                            # session bus of the run's own, with those
+                            # settings: color-scheme (0 no preference, 1
+                            # dark, 2 light) and enable-animations (false
+                            # for a desktop that asks for reduced motion)
     preferences: {key: text}  # optional: stored preferences it starts with
                             # ("{site}" and the rest stand in them as in steps)
     skip: "reason"          # optional: the run is reported as skipped
@@ -58,6 +63,21 @@ A document is YAML:
                             # for that long, as one starved on a loaded
                             # machine falls behind, and catches up after;
                             # the steps go on meanwhile
+      - window_manager_restart: {}   # the runner's own step (display:
+                            # x11 under openbox): another openbox replaces
+                            # the running one (openbox --replace), as a
+                            # desktop's window manager is restarted or
+                            # changed; with end_first: true the running one
+                            # ends first and the screen has none for a
+                            # moment; the step ends once the new one
+                            # manages the screen
+      - portal: {color-scheme: 1}   # the runner's own step (a document
+                            # with portal): the portal's settings change,
+                            # told by its SettingChanged signal, as a person
+                            # changes them on the desktop; end: true ends
+                            # the portal (its name goes away), and settings
+                            # given after it start another with them, which
+                            # tells nothing, as a portal restarted does
       - x_server_end:       # the runner's own step (display: x11): the X
                             # server and its window manager end under the
                             # program; the next restart starts new ones
@@ -384,21 +404,33 @@ class WindowManager:
     it then names itself on the root window (_NET_SUPPORTING_WM_CHECK), and
     every window mapped after that is managed."""
 
-    def __init__(self, display, home):
+    def __init__(self, display, home, replacing=None):
+        self.display, self.home = display, home
         try:
             self.process = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display, HOME=home),
-                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "w"))
+                ["openbox", "--sm-disable"] + (["--replace"] if replacing else []),
+                env=dict(os.environ, DISPLAY=display, HOME=home),
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "a"))
         except OSError as error:
             raise Failure(f"display: x11 runs under openbox ({error}); scripts/setup installs it")
         self.resume = None
         deadline = time.monotonic() + X_DEADLINE_SECS
         pause = threading.Event()
-        while not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK"):
+        # The one it replaces gives the screen up and ends; until then the
+        # root window still names that one.
+        while (replacing and replacing.process.poll() is None
+               or not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK")):
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self.stop()
                 raise Failure(f"openbox did not manage the screen within {X_DEADLINE_SECS} s")
             pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+    def restart(self, end_first=False):
+        """Another openbox in this one's place; it is the one to stop after."""
+        if end_first:
+            self.stop()
+            return WindowManager(self.display, self.home)
+        return WindowManager(self.display, self.home, replacing=self)
 
     def hold(self, seconds):
         """Stops openbox, and has it go on after the seconds."""
@@ -411,6 +443,87 @@ class WindowManager:
             self.resume.cancel()
             self.process.send_signal(signal.SIGCONT)  # a stopped process holds SIGTERM until then
         end_process(self.process)
+
+
+class SessionBus:
+    """A dbus-daemon of the run's own, as a desktop session's bus. The
+    accessibility bus it starts keeps its socket under the run's
+    XDG_RUNTIME_DIR, so parallel runs never meet. The services it starts
+    keep their settings in memory (the switch for readers is one, which
+    would outlive the run in the user's settings) and know no X display
+    (where the accessibility bus would name itself on the screen, which Qt
+    takes for the switch being on)."""
+
+    def __init__(self, runtime):
+        os.makedirs(runtime, 0o700, exist_ok=True)
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
+        environment.pop("DISPLAY", None)
+        try:
+            self.process = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=environment)
+        except OSError as error:
+            raise Failure(f"a session bus needs dbus-daemon ({error}); scripts/setup installs it")
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise Failure("dbus-daemon gave no address")
+
+    def stop(self):
+        end_process(self.process)
+
+
+class Portal:
+    """A desktop settings portal (portal_stand_in.py, which needs the
+    system's python3-gi) on a session bus of the run's own."""
+
+    SETTINGS = {"color-scheme": ("org.freedesktop.appearance", "color-scheme", "u"),
+                "enable-animations": ("org.gnome.desktop.interface", "enable-animations", "b")}
+    STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "portal_stand_in.py")
+
+    def __init__(self, home):
+        self.process = None
+        self.bus = SessionBus(os.path.join(home, "runtime"))
+        self.address = self.bus.address
+
+    def lines(self, settings):
+        for name, value in settings.items():
+            if name not in self.SETTINGS:
+                raise Failure(f"portal: {name} is not a setting it knows; {sorted(self.SETTINGS)}")
+            yield " ".join(self.SETTINGS[name] + (str(value).lower(),))
+
+    def answer(self, wanted):
+        ready, _, _ = select.select([self.process.stdout], [], [], X_DEADLINE_SECS)
+        line = self.process.stdout.readline().strip() if ready else ""
+        if line != wanted:
+            raise Failure(f"portal: the stand-in said {line!r}, not {wanted!r} within {X_DEADLINE_SECS} s")
+
+    def start(self, settings):
+        words = [word for line in self.lines(settings) for word in line.split()]
+        self.process = subprocess.Popen(["/usr/bin/python3", self.STAND_IN, self.address] + words,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.answer("ready")
+
+    def change(self, fields):
+        if fields.get("end"):
+            self.end()
+            return
+        if self.process is None:
+            self.start(fields)
+            return
+        for line in self.lines(fields):
+            self.process.stdin.write(line + "\n")
+            self.process.stdin.flush()
+            self.answer("changed")
+
+    def end(self):
+        if self.process:
+            self.process.stdin.close()
+            end_process(self.process)
+            self.process = None
+
+    def stop(self):
+        self.end()
+        self.bus.stop()
 
 
 class Browser:
@@ -1610,10 +1723,14 @@ def run_document(program, name, document, failures, screens=None):
     secure_pages = None
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
-    x_server = window_manager = None
+    x_server = window_manager = portal = None
     dpi = document.get("x_dpi")
     number = 0
     try:
+        if document.get("portal") is not None:
+            portal = Portal(home)
+            portal.start(document["portal"])
+            extra_env["DBUS_SESSION_BUS_ADDRESS"] = portal.address
         if display:
             x_server = XServer(home, dpi)
             browser.display = x_server.display
@@ -1668,6 +1785,16 @@ def run_document(program, name, document, failures, screens=None):
                 if window_manager is None:
                     raise Failure(f"step {number}: window_manager_hold needs display: x11 under openbox")
                 window_manager.hold(float(fields.get("secs", 2)))
+                continue
+            if op == "window_manager_restart":
+                if window_manager is None:
+                    raise Failure(f"step {number}: window_manager_restart needs display: x11 under openbox")
+                window_manager = window_manager.restart(bool(fields.get("end_first")))
+                continue
+            if op == "portal":
+                if portal is None:
+                    raise Failure(f"step {number}: portal needs a document with portal")
+                portal.change(fields)
                 continue
             if op == "x_server_end":
                 if window_manager:
@@ -1737,6 +1864,8 @@ def run_document(program, name, document, failures, screens=None):
             window_manager.stop()
         if x_server:
             x_server.stop()
+        if portal:
+            portal.stop()
         pages.server.shutdown()
         if secure_pages:
             secure_pages.server.shutdown()
