@@ -1,6 +1,7 @@
 // A window shown and activated with nothing in it holding the keyboard gives
 // it to its first Tab stop, as the desktop the layer stands for does, and as
-// the program would give it (no focus ring until a key moves the keyboard).
+// the program gives a control the keyboard: a ring shows only where the last
+// press was a key's (at a start there was none).
 // The window's content is mounted after it is shown, so the first Tab stop is
 // looked for once the calls the program posted have run, and again as more
 // content joins while the window still waits. A window that is no longer the
