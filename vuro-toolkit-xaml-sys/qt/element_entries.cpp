@@ -19,6 +19,7 @@
 #include "common/contain.hpp"
 #include "common/easing.hpp"
 #include "elements.hpp"
+#include "first_focus.hpp"
 #include "focus_news.hpp"
 #include "host_window.hpp"
 #include "tab_order.hpp"
@@ -114,6 +115,7 @@ void join_panel(QWidget* panel, QWidget* element, std::size_t index) {
     }
     apply_visibility(element);
     follow_tree_in_tab_order(element);
+    first_focus_content_changed(element);
 }
 
 // A control placed out of sight while it holds the keyboard (a tile of a

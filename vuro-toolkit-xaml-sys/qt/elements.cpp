@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "canvas_widget.hpp"
+#include "first_focus.hpp"
 #include "focus_news.hpp"
 #include "vuro/base/panic.hpp"
 
@@ -89,6 +90,7 @@ void apply_visibility(QWidget* widget) {
 void set_element_visible(QWidget* widget, bool visible) {
     widget->setProperty(hidden_property, !visible);
     apply_visibility(widget);
+    if (visible) first_focus_content_changed(widget);
 }
 
 bool element_visible(const QWidget* widget) { return !widget->property(hidden_property).toBool(); }

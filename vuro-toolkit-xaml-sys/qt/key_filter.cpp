@@ -680,6 +680,8 @@ bool focus_next_in_window(QWidget* window, bool next) {
     return focus_step(window, from != nullptr ? from : window, next);
 }
 
+QWidget* first_tab_stop(QWidget* window) { return step_within(window, window, true); }
+
 bool focus_previous_control(QWidget* widget) {
     QWidget* cover = holding_cover(widget);
     return focus_next_within(cover != nullptr && is_within(cover, widget) ? cover : widget->window(), false);

@@ -69,6 +69,9 @@ bool focus_next_within(QWidget* scope, bool next);
 // control took the keyboard.
 bool focus_next_in_window(QWidget* window, bool next);
 
+// The control Tab reaches first in the window, or null.
+QWidget* first_tab_stop(QWidget* window);
+
 // Whether the user's last press was a key's rather than the pointer's (a
 // click, a touch): what the press opened, as a button's menu, then starts
 // where the keys go on from.

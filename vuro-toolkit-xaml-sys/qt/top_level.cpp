@@ -19,6 +19,7 @@
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
+#include "first_focus.hpp"
 #include "key_filter.hpp"
 #include "taskbar_hint.hpp"
 #include "theme.hpp"
@@ -60,11 +61,14 @@ void TopLevelWidget::changeEvent(QEvent* event) {
         // hands its activation on to the dialog, whether the program or the
         // window manager (for a click on it) activated it: Qt would drop its
         // keys while the dialog stayed up, unanswered by Escape or Enter.
-        if (QWidget* holder = isActiveWindow() ? dialog_holding(this) : this; holder != this) {
+        QWidget* holder = isActiveWindow() ? dialog_holding(this) : this;
+        if (holder != this) {
             QTimer::singleShot(0, holder, [holder] {
                 holder->raise();
                 holder->activateWindow();
             });
+        } else if (isActiveWindow()) {
+            give_first_focus_once_active(this);
         }
         on_activation(isActiveWindow());
     }

@@ -2,11 +2,15 @@
 """Reads the real program as a screen reader does, over AT-SPI.
 
 The program runs in fixture mode on an X server of its own (run_script's
-XServer) with Qt's accessibility on, on a session bus of the run's own: the
+XServer) under openbox, which activates its windows as they map as on a
+person's desktop, with Qt's accessibility on, on a session bus of the run's own: the
 bus starts the accessibility bus and its registry (at-spi2-core) when they
 are first asked for. The tree is walked with pyatspi (python3-pyatspi) and
 must show:
 
+- at start, and at a second start, the first control Tab reaches (Home)
+  heard taking the keyboard once, by its role and name, by a reader
+  listening from before the start;
 - the browser's window as the application's one window, with no hidden
   frame beside it that only renders out of sight;
 - the address field named, and no name or description anywhere holding the
@@ -184,8 +188,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import (APP_ID, Browser, Failure, Pages, SessionBus, XServer, print_log_tail, set_dpi,  # noqa: E402
-                        x_step)
+from run_script import (APP_ID, Browser, Failure, Pages, SessionBus, WindowManager, XServer,  # noqa: E402
+                        print_log_tail, set_dpi, x_step)
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
@@ -395,6 +399,32 @@ def check_texts(reader):
     for title in ("Zoom In", "Back", "Tab 1"):
         if title not in items:
             raise Failure(f"no menu item named {title!r} among {sorted(items)}")
+
+
+def check_first_focus(reader, browser, news):
+    """At start the keyboard is in the window, on the first control Tab
+    reaches (Home, as Back and Forward have nowhere to go), and a reader,
+    listening from before the program started, hears that control take it
+    once, by its role and name, and nothing else, where it heard nothing."""
+    heard = []
+
+    def hear():  # news of this program's, not of the one before it
+        for event in news.drain():
+            try:
+                if event.detail1 == 1 and event.source.get_application().get_process_id() == reader.pid:
+                    heard.append((event.source.getRoleName(), event.source.name))
+            except Exception:  # the program before, gone
+                continue
+        return ("push button", say("home")) in heard
+    try:
+        wait_until("the first control heard taking the keyboard at start", hear,
+                   shows=lambda: f"heard {heard}, focused now {focused_controls(reader)}")
+        run_steps(browser, "the program did not settle", ({"op": "wait_idle"},))
+        hear()
+    finally:
+        news.stop()
+    if heard != [("push button", say("home"))]:
+        raise Failure(f"at start a reader heard {heard}, not the first control alone, once")
 
 
 def check_address_field(reader):
@@ -2211,13 +2241,15 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
     LANGUAGE = language or "en"
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
     pages = Pages(PAGES)
-    bus = x_server = browser = None
+    bus = x_server = window_manager = browser = None
     try:
         runtime = os.path.join(home, "runtime")
         bus = SessionBus(runtime)
         x_server = XServer(home, dpi)
         if dpi:
             set_dpi(x_server.display, dpi)
+        # As on a person's desktop, a window manager activates the window as it maps it.
+        window_manager = WindowManager(x_server.display, home)
         # pyatspi finds the bus through the environment when it is imported.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         os.environ["XDG_RUNTIME_DIR"] = runtime
@@ -2238,12 +2270,23 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
             # A library the program cannot open, as a folder in its file's place.
             os.makedirs(os.path.join(home, "data", APP_ID, "library.db"))
         browser = Browser(program, home, True, settings, x_server.display)
-        browser.start()
         # Each check runs whatever the one before found, so a run lists every fault.
         faults = []
         if late_reader:
+            browser.start()
             checks = late_reader_checks(pyatspi, browser, switch, pages.address)
             return finish(browser, checks, faults)
+        # A reader that listens before the program starts hears what takes
+        # the keyboard as its window opens, at a first start and again.
+        for start in ((1, 2) if not language else ()):
+            start_news = Events(pyatspi, "object:state-changed:focused")
+            browser.start()
+            try:
+                check_first_focus(Reader(pyatspi, browser.process.pid), browser, start_news)
+            except Failure as fault:
+                faults.append(f"start {start}: {fault}")
+            browser.stop()
+        browser.start()
         reader = Reader(pyatspi, browser.process.pid)
         if language:
             try:
@@ -2304,6 +2347,8 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
     finally:
         if browser:
             browser.kill()
+        if window_manager:
+            window_manager.stop()
         if x_server:
             x_server.stop()
         if bus:

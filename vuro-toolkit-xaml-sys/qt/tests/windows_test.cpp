@@ -372,6 +372,44 @@ ButtonAboveColumn button_above_column(VuroXamlWindow* window, const char* label)
     return made;
 }
 
+// A window activated with no control holding the keyboard gives it to its
+// first Tab stop, as the desktop the layer stands for does, also when the
+// content comes after the activation (the browser window's is mounted once
+// the window shows): it went to no control, and keys typed at start were
+// lost. The program gives it there, by no key, so no ring shows; activated
+// again, the window keeps the control it had.
+TEST_F(Windows, AnActivatedWindowGivesItsFirstTabStopTheKeyboard) {
+    VuroXamlWindow* window = open_window(240, 200);
+    QWidget* top = top_of(window);
+    // The last press is the pointer's, as at a start by a click, not an earlier test's key.
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::setActiveWindow(top);
+    pump_pending();
+    ASSERT_EQ(top->focusWidget(), nullptr);
+
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    QPushButton* unavailable = nullptr;
+    QPushButton* second = nullptr;
+    VuroXamlHandle unavailable_handle = xaml_test::add_button(root, "Unavailable", 0, unavailable);
+    unavailable->setEnabled(false);
+    VuroXamlHandle second_handle = xaml_test::add_button(root, "Second", 80, second);
+    // Joins last, before Second in the tree.
+    auto* first = new QPushButton("First");
+    VuroXamlHandle first_handle = qt::new_handle(first);
+    vuro_xaml_insert_child(root, first_handle, 1);
+    vuro_xaml_set_frame(first_handle, 0, 40, 200, 30);
+    EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == first; }));
+    EXPECT_FALSE(top->testAttribute(Qt::WA_KeyboardFocusChange));
+
+    second->setFocus(Qt::MouseFocusReason);
+    QApplication::setActiveWindow(nullptr);
+    pump_pending();
+    QApplication::setActiveWindow(top);
+    pump_pending();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    for (VuroXamlHandle handle : {unavailable_handle, second_handle, first_handle, root}) vuro_xaml_destroy(handle);
+}
+
 TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
