@@ -2,6 +2,7 @@
 // right mirror when it turns right to left (a language picked while the
 // program runs), in an open window, and draw and take clicks in that order.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,6 +209,38 @@ TEST_F(Direction, LabelsCanKeepTheirTextsOwnOrderInARightToLeftLayout) {
         EXPECT_LT(*left, *right) << "\"" << c.left.toStdString() << "\" is drawn right of \"" << c.right.toStdString()
                                  << "\"";
         EXPECT_GT(leftmost, 200) << "drawn away from the label's leading side";
+        vuro_xaml_destroy(label);
+    }
+}
+
+// Every line of a wrapped right-to-left paragraph starts at the label's
+// right edge: Qt's drawing set each line but the last a space short of it,
+// the space it broke at counted on its start side. So with the label's text
+// in its own order too.
+TEST_F(Direction, WrappedRightToLeftLinesAllStartAtTheEdge) {
+    const char* caption =
+        "يحظر الإعلانات وأدوات التتبع في الصفحات التي تزورها. المستويات الأقوى تحظر أكثر لكنها قد "
+        "تعطّل بعض المواقع.";
+    for (const int direction : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "own direction " << direction);
+        VuroXamlHandle label = vuro_xaml_label_new(caption, 1);
+        auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+        widget->setLayoutDirection(Qt::RightToLeft);
+        vuro_xaml_label_set_font(label, 12, 0, 0, 0);
+        vuro_xaml_label_set_alignment(label, 2);  // its leading side, as the binding gives it right to left
+        vuro_xaml_label_set_text_direction(label, direction);
+        double width = 0, height = 0;
+        vuro_xaml_measure(label, 300, -1, &width, &height);
+        widget->resize(300, static_cast<int>(std::ceil(height)));
+        QImage image(widget->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        widget->render(&image, {}, {}, QWidget::DrawChildren);
+        const int line = widget->fontMetrics().lineSpacing();
+        ASSERT_GE(image.height(), 2 * line);
+        std::vector<int> starts;
+        for (int top = 0; top + line <= image.height(); top += line)
+            starts.push_back(ink_columns(image.copy(0, top, image.width(), line)).second);
+        for (const int start : starts) EXPECT_GE(start, 299) << starts.size() << " lines";
         vuro_xaml_destroy(label);
     }
 }
