@@ -21,7 +21,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -141,29 +140,13 @@ void apply_symbols(QListWidget& menu, const QStringList& symbols) {
     }
 }
 
-// A card's wrapping text, its right-to-left lines set at their edge.
-class CardLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!wordWrap() || !text().isRightToLeft()) return QLabel::paintEvent(event);
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        // Sided as Qt's label sides wrapped lines: by the text's direction.
-        vuro::xaml::qt::draw_right_to_left_lines(painter, contentsRect(), text(), font(),
-                                                 QStyle::visualAlignment(Qt::RightToLeft, alignment()));
-    }
-};
-
 // The title, the subtitle under it and the trailing glyph; it never takes clicks.
 class CardTextBlock final : public QWidget {
 public:
     CardTextBlock(const QString& title, const QString& subtitle, unsigned glyph, bool critical, QWidget* parent)
         : QWidget(parent),
-          title_(new CardLabel(this)),
-          subtitle_(new CardLabel(this)),
+          title_(new vuro::xaml::qt::WrappingLabel(this)),
+          subtitle_(new vuro::xaml::qt::WrappingLabel(this)),
           glyph_code_(glyph & 0xFFFFu),
           critical_(critical) {
         setAttribute(Qt::WA_TransparentForMouseEvents);

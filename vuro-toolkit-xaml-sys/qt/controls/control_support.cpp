@@ -153,6 +153,17 @@ void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QStrin
     layout.draw(&painter, QPointF(area.left(), top));
 }
 
+void WrappingLabel::paintEvent(QPaintEvent* event) {
+    const bool selectable = (textInteractionFlags() & Qt::TextSelectableByMouse) != 0;
+    if (!wordWrap() || selectable || textFormat() == Qt::RichText || !text().isRightToLeft())
+        return QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    // Sided as Qt's label sides wrapped lines: by the text's direction.
+    draw_right_to_left_lines(painter, contentsRect(), text(), font(),
+                             QStyle::visualAlignment(Qt::RightToLeft, alignment()));
+}
+
 QSize button_hint_with_side_room(const QPushButton& button, QSize hint) {
     constexpr int side_room = 11;
     if (button.text().isEmpty()) return hint;

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QLabel>
 #include <QPainterPath>
 #include <QSize>
 #include <QSizeF>
@@ -58,6 +59,16 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option);
 // stood a space short of its edge.
 void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
                               Qt::Alignment side);
+
+// A plain wrapping label of Qt's whose right-to-left lines are drawn so,
+// each at its edge: a settings card's texts, a dialog's.
+class WrappingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A labelled button's size hint, widened so that its label keeps the
 // platform's 11 px from either side, where Qt's style keeps 3, against which
