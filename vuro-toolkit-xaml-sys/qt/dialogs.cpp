@@ -161,7 +161,7 @@ QString breakable_runs(const QString& text) {
 QLabel* body_label(QDialog* dialog, const char* text) {
     const QString given = shell_utf8_to_qstring(text);
     const QString shown = breakable_runs(given);
-    auto* label = new QLabel(shown, dialog);
+    auto* label = new WrappingLabel(shown, dialog);
     if (shown != given) label->setAccessibleName(given);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);

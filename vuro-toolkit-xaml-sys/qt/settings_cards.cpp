@@ -145,8 +145,8 @@ class CardTextBlock final : public QWidget {
 public:
     CardTextBlock(const QString& title, const QString& subtitle, unsigned glyph, bool critical, QWidget* parent)
         : QWidget(parent),
-          title_(new QLabel(this)),
-          subtitle_(new QLabel(this)),
+          title_(new vuro::xaml::qt::WrappingLabel(this)),
+          subtitle_(new vuro::xaml::qt::WrappingLabel(this)),
           glyph_code_(glyph & 0xFFFFu),
           critical_(critical) {
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTextLayout>
 #include <QWidget>
 
 #include "common/list_text.hpp"
@@ -124,6 +126,42 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option) {
     draw_button_label(painter, option, button);
     if (shows_keyboard_focus(button))
         draw_focus_ring(painter, QRectF(box).adjusted(3, 3, -3, -3), option.palette.color(QPalette::ButtonText), 2);
+}
+
+void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
+                              Qt::Alignment side) {
+    QString flowing = text;
+    flowing.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(flowing, font, painter.device());
+    QTextOption option(Qt::AlignAbsolute | (side & Qt::AlignHorizontal_Mask));
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font, painter.device()).leading();
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (line.lineNumber() > 0) height += leading;
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = area.top();
+    if (side & Qt::AlignVCenter) top += (area.height() - height) / 2;
+    if (side & Qt::AlignBottom) top += area.height() - height;
+    layout.draw(&painter, QPointF(area.left(), top));
+}
+
+void WrappingLabel::paintEvent(QPaintEvent* event) {
+    const bool selectable = (textInteractionFlags() & Qt::TextSelectableByMouse) != 0;
+    if (!wordWrap() || selectable || textFormat() == Qt::RichText || !text().isRightToLeft())
+        return QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    // Sided as Qt's label sides wrapped lines: by the text's direction.
+    draw_right_to_left_lines(painter, contentsRect(), text(), font(),
+                             QStyle::visualAlignment(Qt::RightToLeft, alignment()));
 }
 
 QSize button_hint_with_side_room(const QPushButton& button, QSize hint) {

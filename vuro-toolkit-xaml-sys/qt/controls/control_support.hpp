@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QLabel>
 #include <QPainterPath>
 #include <QSize>
 #include <QSizeF>
@@ -26,7 +27,9 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QStyleOptionButton;
+class QRect;
 class QRectF;
+class QFont;
 class QMenu;
 class QMimeData;
 
@@ -48,6 +51,24 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
 // and, where the keyboard is, a ring of its text colour inside the fill,
 // where the style turned only the frame the accent, lost in the fill.
 void paint_filled_button(QWidget& button, QStyleOptionButton option);
+
+// A wrapping label's right-to-left text broken at the width of `area` and
+// each line set at `side` (already on screen), spaced as Qt's label spaces
+// its lines. Qt's own drawing counts the space a line breaks at on the
+// line's start side, so every line but the last of an Arabic paragraph
+// stood a space short of its edge.
+void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
+                              Qt::Alignment side);
+
+// A plain wrapping label of Qt's whose right-to-left lines are drawn so,
+// each at its edge: a settings card's texts, a dialog's.
+class WrappingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A labelled button's size hint, widened so that its label keeps the
 // platform's 11 px from either side, where Qt's style keeps 3, against which

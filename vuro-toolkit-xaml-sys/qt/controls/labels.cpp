@@ -165,10 +165,19 @@ protected:
         // reading in its own direction or limited in lines draws its wrapped
         // lines too, the limited one already broken.
         const bool own_direction = text_direction_ != 0 && !selectable_;
-        if ((wrap_ && !own_direction && !limited()) || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
+        const bool right_to_left_lines = wrap_ && !limited() && !selectable_ && text().isRightToLeft();
+        if (textFormat() != Qt::PlainText || (wrap_ && !own_direction && !limited() && !right_to_left_lines))
+            return QLabel::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
         const bool word_wrap = wrap_ && !limited();
+        if (right_to_left_lines && !own_direction) {
+            // Sided as Qt's label sides wrapped lines: by the text's direction.
+            painter.setPen(palette().color(foregroundRole()));
+            draw_right_to_left_lines(painter, area, text(), font(),
+                                     QStyle::visualAlignment(Qt::RightToLeft, alignment()));
+            return;
+        }
         const QString shown = limited() ? limited_text(area.width())
                               : wrap_   ? text()
                                         : fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
@@ -181,6 +190,10 @@ protected:
                 text_direction_ == 2 && shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
         }
         painter.setPen(palette().color(foregroundRole()));
+        if (word_wrap && direction == Qt::TextForceRightToLeft) {
+            draw_right_to_left_lines(painter, area, text(), font(), side);
+            return;
+        }
         painter.drawText(area, static_cast<int>(side) | direction | (word_wrap ? Qt::TextWordWrap : 0), shown);
     }
 

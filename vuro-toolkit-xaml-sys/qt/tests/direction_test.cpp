@@ -2,6 +2,7 @@
 // right mirror when it turns right to left (a language picked while the
 // program runs), in an open window, and draw and take clicks in that order.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 
+#include "controls/control_support.hpp"
 #include "support.hpp"
 #include "text_recorder.hpp"
 #include "vuro/xaml/controls.h"
@@ -209,6 +211,54 @@ TEST_F(Direction, LabelsCanKeepTheirTextsOwnOrderInARightToLeftLayout) {
                                  << "\"";
         EXPECT_GT(leftmost, 200) << "drawn away from the label's leading side";
         vuro_xaml_destroy(label);
+    }
+}
+
+// Every line of a wrapped right-to-left paragraph starts at the label's
+// right edge: Qt's drawing set each line but the last a space short of it,
+// the space it broke at counted on its start side. So in the layer's label,
+// with its text in its own order too, and in the plain label of a settings
+// card's caption or a dialog's message.
+TEST_F(Direction, WrappedRightToLeftLinesAllStartAtTheEdge) {
+    const char* caption =
+        "يحظر الإعلانات وأدوات التتبع في الصفحات التي تزورها. المستويات الأقوى تحظر أكثر لكنها قد "
+        "تعطّل بعض المواقع.";
+    const auto line_starts = [](QLabel& widget, int height) {
+        widget.setLayoutDirection(Qt::RightToLeft);
+        widget.resize(300, height);
+        QImage image(widget.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        widget.render(&image, {}, {}, QWidget::DrawChildren);
+        const int line = widget.fontMetrics().lineSpacing();
+        std::vector<int> starts;
+        for (int top = 0; top + line <= image.height(); top += line)
+            starts.push_back(ink_columns(image.copy(0, top, image.width(), line)).second);
+        return starts;
+    };
+    for (const int direction : {-1, 0, 2}) {
+        SCOPED_TRACE(direction < 0 ? std::string("a plain label") : "own direction " + std::to_string(direction));
+        std::vector<int> starts;
+        if (direction < 0) {
+            qt::WrappingLabel plain(QString::fromUtf8(caption));
+            plain.setWordWrap(true);
+            QFont font = plain.font();
+            font.setPixelSize(12);
+            plain.setFont(font);
+            starts = line_starts(plain, plain.heightForWidth(300));
+        } else {
+            VuroXamlHandle label = vuro_xaml_label_new(caption, 1);
+            auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+            widget->setLayoutDirection(Qt::RightToLeft);
+            vuro_xaml_label_set_font(label, 12, 0, 0, 0);
+            vuro_xaml_label_set_alignment(label, 2);  // its leading side, as the binding gives it right to left
+            vuro_xaml_label_set_text_direction(label, direction);
+            double width = 0, height = 0;
+            vuro_xaml_measure(label, 300, -1, &width, &height);
+            starts = line_starts(*widget, static_cast<int>(std::ceil(height)));
+            vuro_xaml_destroy(label);
+        }
+        ASSERT_GE(starts.size(), 2u);
+        for (const int start : starts) EXPECT_GE(start, 299) << starts.size() << " lines";
     }
 }
 
