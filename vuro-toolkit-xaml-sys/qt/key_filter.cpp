@@ -28,6 +28,7 @@
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
 #include "elements.hpp"
+#include "host_window.hpp"
 #include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
@@ -671,12 +672,12 @@ bool focus_step(QWidget* scope, QWidget* from, bool next) {
 }  // namespace
 
 bool focus_next_within(QWidget* scope, bool next) {
-    QWidget* from = QApplication::focusWidget();
+    QWidget* from = tab_origin(QApplication::focusWidget());
     return focus_step(scope, is_within(scope, from) ? from : scope, next);
 }
 
 bool focus_next_in_window(QWidget* window, bool next) {
-    QWidget* from = window->focusWidget();
+    QWidget* from = tab_origin(window->focusWidget());
     return focus_step(window, from != nullptr ? from : window, next);
 }
 

@@ -30,6 +30,7 @@
 #include "canvas_widget.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
+#include "host_window.hpp"
 #include "support.hpp"
 #include "text_recorder.hpp"
 #include "theme.hpp"
@@ -395,6 +396,45 @@ TEST_F(ControlsTest, TabFromAFieldLandsOnWhatStandsInItsRowOnceItLeaves) {
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(g_reports, (std::vector<std::string>{"1 focus 0", "1 focus 1"}));
     g_field_row = {};
+}
+
+// A field the program takes the keyboard from (Escape in the address field
+// on a tab with no page) leaves it on no control; Tab and Shift+Tab then go
+// on from the field's place, as a person who just left it expects, where
+// they went from the window's start and Shift+Tab wrapped to its last stop.
+// Once the field is gone from sight they go from the window's start again.
+TEST_F(ControlsTest, TabAfterTheKeyboardIsTakenFromAFieldGoesOnFromItsPlace) {
+    VuroXamlWindow* window = open_window(300, 200);
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle home = keep(vuro_xaml_button_new("Home", 1, &on_click));
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 2, &on_text));
+    VuroXamlHandle library = keep(vuro_xaml_button_new("Library", 3, &on_click));
+    VuroXamlHandle menu = keep(vuro_xaml_button_new("Menu", 4, &on_click));
+    for (VuroXamlHandle child : {home, field, library, menu}) vuro_xaml_add_child(root, child);
+    auto* edit = as<QLineEdit>(field);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        VuroXamlHandle lands_on;
+    };
+    for (const Case& step : {Case{Qt::Key_Backtab, Qt::ShiftModifier, home}, Case{Qt::Key_Tab, {}, library}}) {
+        vuro_xaml_set_focused(field, 1);
+        ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+        vuro_xaml_set_focused(field, 0);
+        QWidget* sink = qt::main_window()->focus_sink;
+        ASSERT_EQ(QApplication::focusWidget(), sink);
+        QTest::keyClick(sink, step.key, step.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(step.lands_on)) << step.key;
+    }
+
+    vuro_xaml_set_focused(field, 1);
+    ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+    vuro_xaml_set_focused(field, 0);
+    vuro_xaml_set_visible(field, 0);
+    QTest::keyClick(qt::main_window()->focus_sink, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(home));
 }
 
 TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
