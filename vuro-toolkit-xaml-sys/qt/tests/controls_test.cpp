@@ -882,6 +882,32 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
 }
 
+// The outline on the link the keyboard is on is a ring like any control's:
+// a link that took the keyboard by no key (the first focus of About opened
+// by a click) draws as it does without the keyboard, and the outline shows
+// once the keys move the keyboard. It always showed.
+TEST_F(ControlsTest, ALinksRingShowsOnlyWhereTheKeyboardCameByKeys) {
+    VuroXamlHandle linked = keep(vuro_xaml_label_new("", 0));
+    vuro_xaml_label_runs_clear(linked, 34);
+    vuro_xaml_label_runs_add(linked, "Website", 0, 0, 0, 0, "https://example.test/");
+    QWidget window;
+    auto* before = new QPushButton("before", &window);
+    QWidget* label = qt::widget_of(linked);
+    label->setParent(&window);
+    label->move(0, 40);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    const QImage resting = label->grab().toImage();
+
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    label->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+    EXPECT_EQ(label->grab().toImage(), resting);
+
+    window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+    EXPECT_NE(label->grab().toImage(), resting);
+    label->setParent(nullptr);
+}
+
 // A wrapping label held to two lines measures two lines tall in a narrow
 // column however long its text, a word longer than the column broken in
 // it, and draws them with the second ending in an ellipsis, whether Qt
