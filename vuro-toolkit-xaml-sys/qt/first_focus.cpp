@@ -78,6 +78,8 @@ void give_first_focus_once_active(QWidget* window) {
     look(*entry);
 }
 
+bool awaits_first_focus(const QWidget* window) { return window != nullptr && waiting_entry(window) != nullptr; }
+
 void first_focus_content_changed(const QWidget* element) {
     if (waiting_windows().empty()) return;
     if (WaitingWindow* entry = waiting_entry(element->window())) look(*entry);

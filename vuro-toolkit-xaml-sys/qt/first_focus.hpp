@@ -19,4 +19,10 @@ void give_first_focus_once_active(QWidget* window);
 // An element joined or was shown in its window.
 void first_focus_content_changed(const QWidget* element);
 
+// Whether the window still waits for its first control. Qt's activation may
+// give it one first, with a reason that reads as a window coming back to the
+// front: that is still the window's first focus, and its ring follows the
+// last press as this layer's own first focus does.
+bool awaits_first_focus(const QWidget* window);
+
 }  // namespace vuro::xaml::qt

@@ -153,12 +153,20 @@ HostWindow* host_of(VuroXamlWindow* window) {
 
 HostWindow* main_window() { return g_main_window; }
 
-void focus_nowhere(HostWindow& window) {
+void focus_nowhere(HostWindow& window, QWidget* given_up) {
     QWidget* sink = window.focus_sink;
     if (sink == nullptr) return;
+    window.keyboard_left = given_up != nullptr && given_up->window() == sink->window() ? given_up : nullptr;
     sink->setFocusPolicy(Qt::StrongFocus);
     sink->setFocus(Qt::OtherFocusReason);
     sink->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* tab_origin(QWidget* focused) {
+    const HostWindow* host = g_main_window;
+    if (host == nullptr || focused == nullptr || focused != host->focus_sink) return focused;
+    QWidget* left = host->keyboard_left;
+    return left != nullptr && left->isVisible() && left->window() == focused->window() ? left : focused;
 }
 
 void report_main_size() {

@@ -45,6 +45,8 @@ struct HostWindow final : VuroXamlWindow {
     // Minimum client size from the constructor, used while the window has no limits of its own.
     QSize constructor_minimum;
     QPointer<QWidget> focus_sink;
+    // The control the program took the keyboard from when it went to the sink.
+    QPointer<QWidget> keyboard_left;
     double capture_offset_x = 0;
     double capture_offset_y = 0;
 };
@@ -55,8 +57,15 @@ struct SecondaryWindow final : VuroXamlWindow {};
 HostWindow* main_window();
 
 // The main window's keyboard goes to no control: its sink, which nothing
-// reads and no key presses anything through.
-void focus_nowhere(HostWindow& window);
+// reads and no key presses anything through. Given the control that gives
+// the keyboard up, Tab and Shift+Tab step on from that control's place, as
+// from the address field Escape leaves on a tab with no page to take it.
+void focus_nowhere(HostWindow& window, QWidget* given_up = nullptr);
+
+// Where Tab steps from while `focused` has the keyboard: the control the
+// keyboard left for the sink, while it is still there to step from, else
+// `focused` itself.
+QWidget* tab_origin(QWidget* focused);
 
 // The record behind a window pointer the caller passed, or null.
 VuroXamlWindow* live_record(VuroXamlWindow* window);

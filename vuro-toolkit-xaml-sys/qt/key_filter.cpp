@@ -28,6 +28,8 @@
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
 #include "elements.hpp"
+#include "first_focus.hpp"
+#include "host_window.hpp"
 #include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
@@ -545,13 +547,16 @@ private:
     // The keyboard that lands somewhere after a key, as Enter in the address
     // field lands it on a failed load's Try Again, went there by that key:
     // its control shows where it is, as after Tab. A window that comes to
-    // the front restores its focus by no key of the program's, and a click
-    // gives its focus before this filter hears of the press.
+    // the front restores its focus by no key of the program's, unless it is
+    // the first focus of a window the key opened; a click gives its focus
+    // before this filter hears of the press.
     static void mark_if_moved_by_keys(QObject* watched, const QFocusEvent& focus) {
         const Qt::FocusReason reason = focus.reason();
-        if (!press_was_a_key() || reason == Qt::ActiveWindowFocusReason || reason == Qt::MouseFocusReason) return;
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() != nullptr)
-            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (!press_was_a_key() || reason == Qt::MouseFocusReason) return;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() == nullptr) return;
+        if (reason == Qt::ActiveWindowFocusReason && !awaits_first_focus(widget->window())) return;
+        widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     }
 
     // The pointer is in use now: a control it gives the keyboard shows no
@@ -671,12 +676,12 @@ bool focus_step(QWidget* scope, QWidget* from, bool next) {
 }  // namespace
 
 bool focus_next_within(QWidget* scope, bool next) {
-    QWidget* from = QApplication::focusWidget();
+    QWidget* from = tab_origin(QApplication::focusWidget());
     return focus_step(scope, is_within(scope, from) ? from : scope, next);
 }
 
 bool focus_next_in_window(QWidget* window, bool next) {
-    QWidget* from = window->focusWidget();
+    QWidget* from = tab_origin(window->focusWidget());
     return focus_step(window, from != nullptr ? from : window, next);
 }
 

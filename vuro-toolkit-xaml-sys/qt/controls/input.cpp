@@ -620,7 +620,7 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
         }
         withdraw_focus_after_covers(widget);
         HostWindow* window = main_window();
-        if (window != nullptr && holds_window_focus(widget)) focus_nowhere(*window);
+        if (window != nullptr && holds_window_focus(widget)) focus_nowhere(*window, widget->window()->focusWidget());
     });
 }
 

@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QTextLayout>
 
 #include "accessibility.hpp"
@@ -57,6 +62,34 @@ QString css_color(std::uint32_t argb) {
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alphaF(), 0, 'f', 3);
+}
+
+// The outline Qt's label draws around the link the keyboard is on is a ring
+// like any control's: it shows only where the keyboard came by keys, not on
+// the link a window opened by a click gave its first focus to.
+class LinkRingStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_TextControl_FocusIndicatorTextCharFormat && widget != nullptr &&
+            !shows_keyboard_focus(*widget)) {
+            if (auto* variant = qstyleoption_cast<QStyleHintReturnVariant*>(returned))
+                variant->variant = QTextCharFormat();
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+QStyle* link_ring_style() {
+    static QPointer<LinkRingStyle> style;
+    if (style.isNull()) {
+        style = new LinkRingStyle();
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 class LabelWidget final : public QLabel {
@@ -272,6 +305,7 @@ private:
         if (selectable_) flags |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
         if (has_link()) flags |= Qt::LinksAccessibleByKeyboard;
         if (flags != textInteractionFlags()) setTextInteractionFlags(flags);
+        if (has_link() && style() != link_ring_style()) setStyle(link_ring_style());
         set_accessible_link(this, has_link() && std::all_of(runs_.begin(), runs_.end(), [](const LabelRun& run) {
                                       return !run.link.empty() || run.text.trimmed().isEmpty();
                                   }));

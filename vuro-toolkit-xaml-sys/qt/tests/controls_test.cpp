@@ -30,6 +30,7 @@
 #include "canvas_widget.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
+#include "host_window.hpp"
 #include "support.hpp"
 #include "text_recorder.hpp"
 #include "theme.hpp"
@@ -395,6 +396,45 @@ TEST_F(ControlsTest, TabFromAFieldLandsOnWhatStandsInItsRowOnceItLeaves) {
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(g_reports, (std::vector<std::string>{"1 focus 0", "1 focus 1"}));
     g_field_row = {};
+}
+
+// A field the program takes the keyboard from (Escape in the address field
+// on a tab with no page) leaves it on no control; Tab and Shift+Tab then go
+// on from the field's place, as a person who just left it expects, where
+// they went from the window's start and Shift+Tab wrapped to its last stop.
+// Once the field is gone from sight they go from the window's start again.
+TEST_F(ControlsTest, TabAfterTheKeyboardIsTakenFromAFieldGoesOnFromItsPlace) {
+    VuroXamlWindow* window = open_window(300, 200);
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle home = keep(vuro_xaml_button_new("Home", 1, &on_click));
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 2, &on_text));
+    VuroXamlHandle library = keep(vuro_xaml_button_new("Library", 3, &on_click));
+    VuroXamlHandle menu = keep(vuro_xaml_button_new("Menu", 4, &on_click));
+    for (VuroXamlHandle child : {home, field, library, menu}) vuro_xaml_add_child(root, child);
+    auto* edit = as<QLineEdit>(field);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        VuroXamlHandle lands_on;
+    };
+    for (const Case& step : {Case{Qt::Key_Backtab, Qt::ShiftModifier, home}, Case{Qt::Key_Tab, {}, library}}) {
+        vuro_xaml_set_focused(field, 1);
+        ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+        vuro_xaml_set_focused(field, 0);
+        QWidget* sink = qt::main_window()->focus_sink;
+        ASSERT_EQ(QApplication::focusWidget(), sink);
+        QTest::keyClick(sink, step.key, step.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(step.lands_on)) << step.key;
+    }
+
+    vuro_xaml_set_focused(field, 1);
+    ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+    vuro_xaml_set_focused(field, 0);
+    vuro_xaml_set_visible(field, 0);
+    QTest::keyClick(qt::main_window()->focus_sink, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(home));
 }
 
 TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
@@ -840,6 +880,32 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
     vuro_xaml_label_link_handler(nullptr);
     for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
+}
+
+// The outline on the link the keyboard is on is a ring like any control's:
+// a link that took the keyboard by no key (the first focus of About opened
+// by a click) draws as it does without the keyboard, and the outline shows
+// once the keys move the keyboard. It always showed.
+TEST_F(ControlsTest, ALinksRingShowsOnlyWhereTheKeyboardCameByKeys) {
+    VuroXamlHandle linked = keep(vuro_xaml_label_new("", 0));
+    vuro_xaml_label_runs_clear(linked, 34);
+    vuro_xaml_label_runs_add(linked, "Website", 0, 0, 0, 0, "https://example.test/");
+    QWidget window;
+    auto* before = new QPushButton("before", &window);
+    QWidget* label = qt::widget_of(linked);
+    label->setParent(&window);
+    label->move(0, 40);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    const QImage resting = label->grab().toImage();
+
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    label->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+    EXPECT_EQ(label->grab().toImage(), resting);
+
+    window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+    EXPECT_NE(label->grab().toImage(), resting);
+    label->setParent(nullptr);
 }
 
 // A wrapping label held to two lines measures two lines tall in a narrow

@@ -410,6 +410,36 @@ TEST_F(Windows, AnActivatedWindowGivesItsFirstTabStopTheKeyboard) {
     for (VuroXamlHandle handle : {unavailable_handle, second_handle, first_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// A window whose content is in when it is activated (Settings, About) gets
+// its first control from Qt's own activation, with the reason of a window
+// brought back to the front; opened by a key (Enter on a menu item, an
+// accelerator), its ring shows there, as on the browser window's first
+// focus, and opened by a click it does not. It never showed after a key.
+TEST_F(Windows, AWindowsFirstControlShowsItsRingOnlyWhenAKeyOpenedIt) {
+    QWidget* main = top_of(open_window(240, 200));
+    for (const bool by_key : {true, false}) {
+        if (by_key) {
+            QTest::keyClick(main->windowHandle(), Qt::Key_Shift);
+        } else {
+            QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        VuroXamlWindow* window = vuro_xaml_window_new2("Settings", 300, 200, 5, 0, nullptr);
+        QWidget* top = top_of(window);
+        QPushButton* first = nullptr;
+        VuroXamlHandle content = vuro_xaml_window_lookup(window);
+        VuroXamlHandle first_handle = xaml_test::add_button(content, "General", 0, first);
+        // The window manager's activation comes once the content is in.
+        QApplication::setActiveWindow(main);
+        QApplication::setActiveWindow(top);
+        EXPECT_EQ(QApplication::focusWidget(), first) << by_key;
+        EXPECT_EQ(top->testAttribute(Qt::WA_KeyboardFocusChange), by_key);
+        vuro_xaml_destroy(first_handle);
+        vuro_xaml_window_destroy(window);
+        vuro_xaml_destroy(content);
+        pump_pending();
+    }
+}
+
 TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
