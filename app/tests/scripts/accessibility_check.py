@@ -2048,10 +2048,17 @@ ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
 
 def check_announcements(reader, layer_tests):
     heard = reader.listen("object:announcement")
+    # The layer's tests move activation themselves, quickly, as no person
+    # does: they run on a bare X server of their own, where nothing else
+    # moves it, and are heard on the walk's accessibility bus all the same.
+    home = tempfile.mkdtemp(prefix="pellix-layer-reader-tests-")
+    bare = None
     try:
+        bare = XServer(home)
         try:
             run = subprocess.run([layer_tests, "--gtest_filter=" + ":".join(LAYER_READER_TESTS)], capture_output=True,
                                  text=True, timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="xcb",
+                                                                 DISPLAY=bare.display,
                                                                  QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         except subprocess.TimeoutExpired:
             raise Failure("the layer's reader tests did not end within 60 s")
@@ -2068,6 +2075,9 @@ def check_announcements(reader, layer_tests):
             raise Failure(f"{failure}: a reader heard {said}, not {ANNOUNCED}")
     finally:
         heard.stop()
+        if bare:
+            bare.stop()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def check_library_notice(reader, browser):
