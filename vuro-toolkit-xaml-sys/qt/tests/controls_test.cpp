@@ -1365,6 +1365,47 @@ TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
     }
 }
 
+// A link's underline shows in the label as measured, whatever font writes
+// it: Devanagari's font draws it below its own descent, where a label as
+// tall as its lines cut it off and Hindi's links had none. Measured through
+// the layer, as the toolkit sizes the label, wrapping or not.
+TEST_F(ControlsTest, ALinksUnderlineFitsItsLabel) {
+    const QColor link = qt::theme_palette(false).color(QPalette::Link);
+    for (const char* text : {"Website", "वेबसाइट", "सोर्स कोड", "موقع الويب"}) {
+        for (const int wrap : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << text << (wrap ? " wrapping" : ""));
+            QWidget window;
+            window.setPalette(qt::theme_palette(false));
+            VuroXamlHandle handle = keep(vuro_xaml_label_new("", wrap));
+            auto* label = as<QLabel>(handle);
+            label->setParent(&window);
+            vuro_xaml_label_set_font(handle, 14, 0, 0, 0);
+            vuro_xaml_label_set_alignment(handle, 0);  // at the top, as the toolkit makes every label
+            vuro_xaml_label_runs_clear(handle, 1);
+            vuro_xaml_label_runs_add(handle, text, 0, 0, 0, 0, "https://example.test/");
+            pump_pending();
+            double width = 0, height = 0;
+            vuro_xaml_measure(handle, 400, -1, &width, &height);
+            label->resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+            const QImage picture = label->grab().toImage();
+            // The underline is the one row inked in the link's colour across
+            // most of the text.
+            int longest = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                int inked = 0;
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor found = picture.pixelColor(x, y);
+                    inked += std::abs(found.red() - link.red()) + std::abs(found.green() - link.green()) +
+                                 std::abs(found.blue() - link.blue()) <
+                             60;
+                }
+                longest = std::max(longest, inked);
+            }
+            EXPECT_GT(longest, picture.width() * 8 / 10) << picture.width() << " x " << picture.height();
+        }
+    }
+}
+
 // A wrapping label is as wide as its unbroken text until a narrower width
 // is imposed; then it takes more lines, never fewer. So are short texts of
 // scripts whose shaped lines are a little wider than their advances (the
