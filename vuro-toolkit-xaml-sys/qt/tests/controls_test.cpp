@@ -704,6 +704,41 @@ TEST_F(ControlsTest, PlaceholdersKeepTheirIsolationMarksOnlyWhereTheyMatter) {
     EXPECT_EQ(edit->placeholderText(), QString::fromUtf16(u"\u2068Web\u2069"));
 }
 
+// An empty field starts its caret on its window's start side, where typing
+// begins and its placeholder sits, whatever the keyboard's direction; once
+// it holds text, the text's own direction sides it.
+TEST_F(ControlsTest, AnEmptyFieldsCaretStartsOnItsWindowsStartSide) {
+    const struct {
+        const char* name;
+        VuroXamlHandle (*make)();
+    } fields[] = {
+        {"text field", [] { return vuro_xaml_text_field_new("", "\u0627\u0628\u062d\u062b", 1, &on_text); }},
+        {"search field", [] { return vuro_search_xaml_new("\u0627\u0628\u062d\u062b", "", 1, &on_text); }},
+    };
+    for (const auto& field : fields) {
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            SCOPED_TRACE(testing::Message() << field.name << (direction == Qt::RightToLeft ? " right to left" : ""));
+            QWidget window;
+            window.setLayoutDirection(direction);
+            auto* edit = as<QLineEdit>(keep(field.make()));
+            edit->setParent(&window);
+            edit->resize(240, 32);
+            const auto caret_on_start_side = [&] {
+                edit->grab();  // the caret's place is settled as the field paints
+                const int x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                return direction == Qt::RightToLeft ? x > edit->width() * 3 / 4 : x < edit->width() / 4;
+            };
+            EXPECT_TRUE(caret_on_start_side());
+            edit->setText("abc");
+            edit->grab();
+            const int x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            EXPECT_LT(x, edit->width() / 2) << "left-to-right text ends at the left's side";
+            edit->setText("");
+            EXPECT_TRUE(caret_on_start_side()) << "emptied again";
+        }
+    }
+}
+
 TEST_F(ControlsTest, SecureSwitchIsInPlaceAndTheOldHandleGoesQuiet) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = keep(vuro_xaml_window_root(window));
