@@ -261,7 +261,7 @@ QVBoxLayout* dialog_body(QDialog* dialog, const char* title, const char* message
 // dialog a resize handle, a strip along its bottom edge.
 void fit_to_content(QDialog* dialog) {
     dialog->adjustSize();
-    dialog->setFixedSize(dialog->size());
+    resize_top_level(dialog, dialog->size(), true);
 }
 
 void show_registered(std::uint64_t request, QDialog* dialog) {

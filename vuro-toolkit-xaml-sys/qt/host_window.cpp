@@ -75,7 +75,7 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
         install_window_press_filter();
     }
     const double ratio = primary_screen_scale();
-    window->resize(to_dips(width, ratio), to_dips(height, ratio));
+    resize_top_level(window, QSize(to_dips(width, ratio), to_dips(height, ratio)));
     if (min_width > 0 || min_height > 0)
         record->constructor_minimum =
             QSize(to_dips(std::max(min_width, 0), ratio), to_dips(std::max(min_height, 0), ratio));

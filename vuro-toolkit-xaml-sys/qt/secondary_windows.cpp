@@ -93,7 +93,7 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     const QSize requested(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
     const std::optional<QRect> placed =
         chrome.position == 0 ? std::optional(default_secondary_frame(requested)) : std::nullopt;
-    window->resize(placed ? placed->size() : requested);
+    resize_top_level(window, placed ? placed->size() : requested);
 
     WindowFrameState& frame = window_frame_states().apply_chrome(window, ctx, chrome);
     frame.minimize_box = owned == 0;

@@ -159,6 +159,20 @@ void apply_root_background(VuroXamlWindow& record) {
     root->update();
 }
 
+void resize_top_level(QWidget* window, QSize size, bool fixed) {
+    // Scaled, Qt asks the window manager for sizes in steps of one DIP
+    // counted from no base, and rounds that step to whole pixels: two at
+    // 150%, where a window of an odd number of pixels lost one and content
+    // fitted to it showed a scroll bar. Counted from the size asked for,
+    // the steps keep it.
+    window->setBaseSize(size);
+    if (fixed) {
+        window->setFixedSize(size);
+    } else {
+        window->resize(size);
+    }
+}
+
 void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fallback_minimum) {
     if (!state.resizable) {
         window->setFixedSize(window->size());

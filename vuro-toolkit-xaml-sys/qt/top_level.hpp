@@ -58,6 +58,10 @@ void report_title_bar_inset(const QWidget* window, double inset);
 // Gives the window the palette of its theme; its root paints the page colour.
 void apply_root_background(VuroXamlWindow& record);
 
+// Resizes a top-level window, and holds it at that size when fixed, so
+// that the window manager keeps the size asked for at any scale.
+void resize_top_level(QWidget* window, QSize size, bool fixed = false);
+
 // Size limits: the frame state's when it has any, else the fallback; the
 // bars' height is added to the height limits.
 void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fallback_minimum);

@@ -145,11 +145,7 @@ void vuro_xaml_window_resize(VuroXamlWindow* window, int32_t move, double x, dou
         const double bars = state != nullptr ? state->content_offset / widget->devicePixelRatioF() : 0;
         const QSize size(rounded(width), rounded(height + bars));
         // A window the user cannot resize is held at a fixed size; the program moves that size.
-        if (state != nullptr && !state->resizable) {
-            widget->setFixedSize(size);
-        } else {
-            widget->resize(size);
-        }
+        resize_top_level(widget, size, state != nullptr && !state->resizable);
     });
 }
 

@@ -68,6 +68,36 @@ void keep_text_inset(QLineEdit& line, int start, int end, int outside) { new Tex
 
 void allow_long_text(QLineEdit& line) { line.setMaxLength(2 * 1024 * 1024); }
 
+namespace {
+
+class EmptyCaretSide final : public QObject {
+public:
+    explicit EmptyCaretSide(QLineEdit& line) : QObject(&line), line_(line) {
+        line.installEventFilter(this);
+        connect(&line, &QLineEdit::textChanged, this, [this] { side(); });
+        side();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &line_ && event->type() == QEvent::LayoutDirectionChange) side();
+        return false;
+    }
+
+private:
+    void side() {
+        const Qt::Alignment start = line_.layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment horizontal = line_.text().isEmpty() ? Qt::AlignAbsolute | start : Qt::AlignLeading;
+        const Qt::Alignment wanted = (line_.alignment() & Qt::AlignVertical_Mask) | horizontal;
+        if (line_.alignment() != wanted) line_.setAlignment(wanted);
+    }
+
+    QLineEdit& line_;
+};
+
+}  // namespace
+
+void side_empty_caret_by_direction(QLineEdit& line) { new EmptyCaretSide(line); }
+
 int combo_field_start(const QComboBox& combo) {
     QStyleOptionComboBox option;
     option.initFrom(&combo);

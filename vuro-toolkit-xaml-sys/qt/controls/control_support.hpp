@@ -101,6 +101,12 @@ void keep_text_inset(QLineEdit& line, int start, int end, int outside = 0);
 // the web engine loads. A piece's own limit is its handler's to keep.
 void allow_long_text(QLineEdit& line);
 
+// Qt sides an empty line's caret by the keyboard's direction, so a field in
+// a right-to-left window started it at the left, away from its placeholder
+// and from where typing begins. Empty, the line sides it by its own
+// direction; with text, by the text's, as before.
+void side_empty_caret_by_direction(QLineEdit& line);
+
 // How far the combo box's style puts the field of its text (an edit line,
 // or where it draws its label) from its start side.
 int combo_field_start(const QComboBox& combo);

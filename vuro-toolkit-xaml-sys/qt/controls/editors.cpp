@@ -109,6 +109,7 @@ public:
     SearchField(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback) {
         setPlaceholderText(placeholder);
         allow_long_text(*this);
+        side_empty_caret_by_direction(*this);
         if (!text.isEmpty()) setText(text);
         if (find_) find_action_ = addAction(find_icon(), QLineEdit::TrailingPosition);
         keep_text_inset(*this, text_box_inset, text_box_inset);

@@ -12,12 +12,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextLayout>
@@ -149,7 +152,10 @@ public:
     // width is the text on unbroken lines, so it wraps only where a width
     // is imposed.
     QSize sizeHint() const override {
-        if (!wrap_) return QLabel::sizeHint();
+        if (!wrap_) {
+            const QSize hint = QLabel::sizeHint();
+            return {hint.width(), hint.height() + underline_overhang(-1)};
+        }
         const QMargins frame = contentsMargins();
         const int width = unbroken_width() + frame.left() + frame.right() + 2 * margin();
         return {width, heightForWidth(width)};
@@ -157,7 +163,12 @@ public:
 
     // Only as tall as the lines it shows; Qt's label would measure them all.
     int heightForWidth(int width) const override {
-        if (!limited()) return QLabel::heightForWidth(width);
+        if (!limited()) {
+            const int height = QLabel::heightForWidth(width);
+            if (height < 0) return height;
+            const QMargins frame = contentsMargins();
+            return height + underline_overhang(width - frame.left() - frame.right() - 2 * margin());
+        }
         const QMargins frame = contentsMargins();
         const int room = width - frame.left() - frame.right() - 2 * margin();
         const QRect lines = fontMetrics().boundingRect(QRect(0, 0, std::max(room, 1), QWIDGETSIZE_MAX), Qt::AlignLeft,
@@ -279,6 +290,41 @@ private:
         document.setDocumentMargin(0);
         document.setHtml(text());
         return static_cast<int>(std::ceil(document.idealWidth()));
+    }
+
+    // How far an underline reaches below the lines: Qt draws it where the
+    // font that writes the run puts it, and Devanagari's puts it below its
+    // own descent, so a label as tall as its lines cut a Hindi link's off.
+    int underline_overhang(int room) const {
+        if (textFormat() != Qt::RichText) return 0;
+        const bool underlined = std::any_of(runs_.begin(), runs_.end(), [](const LabelRun& run) {
+            return !run.link.empty() || (run.flags & run_underline) != 0;
+        });
+        if (!underlined) return 0;
+        QTextDocument document;
+        document.setDefaultFont(font());
+        document.setDocumentMargin(0);
+        document.setHtml(text());
+        if (room > 0) document.setTextWidth(room);
+        const double bottom = document.size().height();
+        double lowest = bottom;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (layout == nullptr) continue;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const double baseline = layout->position().y() + line.y() + line.ascent();
+                for (const QGlyphRun& glyphs : line.glyphRuns()) {
+                    if (!glyphs.underline()) continue;
+                    // As Qt's painter places it: the offset rounded up, the
+                    // pen's width centred half a pixel below.
+                    const QRawFont raw = glyphs.rawFont();
+                    lowest = std::max(lowest, baseline + std::ceil(raw.underlinePosition()) + 0.5 +
+                                                  std::max(1.0, raw.lineThickness()) / 2);
+                }
+            }
+        }
+        return static_cast<int>(std::ceil(lowest - bottom));
     }
 
     bool has_link() const {

@@ -90,6 +90,7 @@ FieldWidget::FieldWidget(bool secure, const QString& text, const QString& placeh
     : binding_(std::move(binding)) {
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     allow_long_text(*this);
+    side_empty_caret_by_direction(*this);
     setText(text);
     set_placeholder(placeholder);
     keep_text_inset(*this, text_box_inset, text_box_inset);

@@ -704,6 +704,41 @@ TEST_F(ControlsTest, PlaceholdersKeepTheirIsolationMarksOnlyWhereTheyMatter) {
     EXPECT_EQ(edit->placeholderText(), QString::fromUtf16(u"\u2068Web\u2069"));
 }
 
+// An empty field starts its caret on its window's start side, where typing
+// begins and its placeholder sits, whatever the keyboard's direction; once
+// it holds text, the text's own direction sides it.
+TEST_F(ControlsTest, AnEmptyFieldsCaretStartsOnItsWindowsStartSide) {
+    const struct {
+        const char* name;
+        VuroXamlHandle (*make)();
+    } fields[] = {
+        {"text field", [] { return vuro_xaml_text_field_new("", "\u0627\u0628\u062d\u062b", 1, &on_text); }},
+        {"search field", [] { return vuro_search_xaml_new("\u0627\u0628\u062d\u062b", "", 1, &on_text); }},
+    };
+    for (const auto& field : fields) {
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            SCOPED_TRACE(testing::Message() << field.name << (direction == Qt::RightToLeft ? " right to left" : ""));
+            QWidget window;
+            window.setLayoutDirection(direction);
+            auto* edit = as<QLineEdit>(keep(field.make()));
+            edit->setParent(&window);
+            edit->resize(240, 32);
+            const auto caret_on_start_side = [&] {
+                edit->grab();  // the caret's place is settled as the field paints
+                const int x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                return direction == Qt::RightToLeft ? x > edit->width() * 3 / 4 : x < edit->width() / 4;
+            };
+            EXPECT_TRUE(caret_on_start_side());
+            edit->setText("abc");
+            edit->grab();
+            const int x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            EXPECT_LT(x, edit->width() / 2) << "left-to-right text ends at the left's side";
+            edit->setText("");
+            EXPECT_TRUE(caret_on_start_side()) << "emptied again";
+        }
+    }
+}
+
 TEST_F(ControlsTest, SecureSwitchIsInPlaceAndTheOldHandleGoesQuiet) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = keep(vuro_xaml_window_root(window));
@@ -1362,6 +1397,47 @@ TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
         const QColor link = qt::theme_palette(dark).color(QPalette::Link);
         EXPECT_GT(inked_like(link), 10) << (dark ? "dark" : "light");
         EXPECT_EQ(inked_like(QGuiApplication::palette().color(QPalette::Link)), 0) << (dark ? "dark" : "light");
+    }
+}
+
+// A link's underline shows in the label as measured, whatever font writes
+// it: Devanagari's font draws it below its own descent, where a label as
+// tall as its lines cut it off and Hindi's links had none. Measured through
+// the layer, as the toolkit sizes the label, wrapping or not.
+TEST_F(ControlsTest, ALinksUnderlineFitsItsLabel) {
+    const QColor link = qt::theme_palette(false).color(QPalette::Link);
+    for (const char* text : {"Website", "वेबसाइट", "सोर्स कोड", "موقع الويب"}) {
+        for (const int wrap : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << text << (wrap ? " wrapping" : ""));
+            QWidget window;
+            window.setPalette(qt::theme_palette(false));
+            VuroXamlHandle handle = keep(vuro_xaml_label_new("", wrap));
+            auto* label = as<QLabel>(handle);
+            label->setParent(&window);
+            vuro_xaml_label_set_font(handle, 14, 0, 0, 0);
+            vuro_xaml_label_set_alignment(handle, 0);  // at the top, as the toolkit makes every label
+            vuro_xaml_label_runs_clear(handle, 1);
+            vuro_xaml_label_runs_add(handle, text, 0, 0, 0, 0, "https://example.test/");
+            pump_pending();
+            double width = 0, height = 0;
+            vuro_xaml_measure(handle, 400, -1, &width, &height);
+            label->resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+            const QImage picture = label->grab().toImage();
+            // The underline is the one row inked in the link's colour across
+            // most of the text.
+            int longest = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                int inked = 0;
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor found = picture.pixelColor(x, y);
+                    inked += std::abs(found.red() - link.red()) + std::abs(found.green() - link.green()) +
+                                 std::abs(found.blue() - link.blue()) <
+                             60;
+                }
+                longest = std::max(longest, inked);
+            }
+            EXPECT_GT(longest, picture.width() * 8 / 10) << picture.width() << " x " << picture.height();
+        }
     }
 }
 
