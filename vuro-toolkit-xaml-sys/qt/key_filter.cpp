@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -457,6 +458,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         note_press(*event);
+        // A right click soon after another at the same place is a double
+        // click to Qt, and the menu the click's press just opened took it
+        // for a press beside it and closed: every second quick right click
+        // into a field opened no menu. A menu's items answer the press and
+        // the release, never a double click.
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<const QMouseEvent&>(*event).button() == Qt::RightButton &&
+            qobject_cast<QMenu*>(watched) != nullptr) {
+            return true;
+        }
         if (event->type() == QEvent::FocusIn) mark_if_moved_by_keys(watched, static_cast<const QFocusEvent&>(*event));
         if (event->type() == QEvent::MouseButtonPress) unmark_for_the_pointer(watched);
         // A menu bar behind a cover that holds the keyboard opens by no key:

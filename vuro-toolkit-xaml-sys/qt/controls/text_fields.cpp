@@ -11,10 +11,12 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextCursor>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "dispatcher.hpp"
 #include "text.hpp"
 
 namespace vuro::xaml::qt {
@@ -157,6 +159,7 @@ bool FieldWidget::clicked_in() const {
 
 void FieldWidget::focusInEvent(QFocusEvent* event) {
     clicked_in_ = event->reason() == Qt::MouseFocusReason;
+    middle_focused_ = clicked_in_ && (QGuiApplication::mouseButtons() & Qt::MiddleButton) != 0;
     QLineEdit::focusInEvent(event);
 }
 
@@ -173,6 +176,28 @@ void FieldWidget::focusOutEvent(QFocusEvent* event) {
         reason == Qt::OtherFocusReason) {
         setCursorPosition(0);
     }
+}
+
+// A middle click that brings the keyboard into a field which then selects
+// its whole text, as the address field puts the page's address in to be
+// typed over, pastes over that text: Qt pasted at the place pressed in the
+// text shown before, and glued the other program's selection to the end of
+// the address.
+void FieldWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const bool focused_by_press = std::exchange(middle_focused_, false);
+    if (!focused_by_press || event->button() != Qt::MiddleButton || isReadOnly() ||
+        !rect().contains(event->position().toPoint()) || !QGuiApplication::clipboard()->supportsSelection()) {
+        return QLineEdit::mouseReleaseEvent(event);
+    }
+    // The press and the release may be read together, before the calls the
+    // focus posted (the text put in and its selection) have run.
+    if (auto* dispatcher = Dispatcher::instance()) dispatcher->run_calls_before_input();
+    const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    if (pasted.isEmpty() || text().isEmpty() || selectionStart() != 0 || selectionLength() != text().size()) {
+        return QLineEdit::mouseReleaseEvent(event);
+    }
+    insert(pasted);
+    event->accept();
 }
 
 AreaWidget::AreaWidget(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback,

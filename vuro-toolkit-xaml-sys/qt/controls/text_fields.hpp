@@ -37,6 +37,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -48,6 +49,8 @@ private:
     QString placeholder_;
     int input_scope_ = 0;
     bool clicked_in_ = false;
+    // The keyboard came in with a press of the middle button.
+    bool middle_focused_ = false;
     // The text another program's drag offered as it came over the field.
     QString dragged_text_;
 };
