@@ -1400,6 +1400,38 @@ TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
     }
 }
 
+// The longest run of pixels in one row inked in `colour`: a link's
+// underline is such a row across most of its text.
+int longest_inked_row(const QImage& picture, const QColor& colour) {
+    int longest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int inked = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor found = picture.pixelColor(x, y);
+            inked += std::abs(found.red() - colour.red()) + std::abs(found.green() - colour.green()) +
+                         std::abs(found.blue() - colour.blue()) <
+                     60;
+        }
+        longest = std::max(longest, inked);
+    }
+    return longest;
+}
+
+// A label of one link, sized as the toolkit measures it, in `window`.
+QLabel* measured_link(VuroXamlHandle handle, QWidget& window, const char* text) {
+    auto* label = as<QLabel>(handle);
+    label->setParent(&window);
+    vuro_xaml_label_set_font(handle, 14, 0, 0, 0);
+    vuro_xaml_label_set_alignment(handle, 0);  // at the top, as the toolkit makes every label
+    vuro_xaml_label_runs_clear(handle, 1);
+    vuro_xaml_label_runs_add(handle, text, 0, 0, 0, 0, "https://example.test/");
+    xaml_test::pump_pending();
+    double width = 0, height = 0;
+    vuro_xaml_measure(handle, 400, -1, &width, &height);
+    label->resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    return label;
+}
+
 // A link's underline shows in the label as measured, whatever font writes
 // it: Devanagari's font draws it below its own descent, where a label as
 // tall as its lines cut it off and Hindi's links had none. Measured through
@@ -1411,32 +1443,42 @@ TEST_F(ControlsTest, ALinksUnderlineFitsItsLabel) {
             SCOPED_TRACE(testing::Message() << text << (wrap ? " wrapping" : ""));
             QWidget window;
             window.setPalette(qt::theme_palette(false));
-            VuroXamlHandle handle = keep(vuro_xaml_label_new("", wrap));
-            auto* label = as<QLabel>(handle);
-            label->setParent(&window);
-            vuro_xaml_label_set_font(handle, 14, 0, 0, 0);
-            vuro_xaml_label_set_alignment(handle, 0);  // at the top, as the toolkit makes every label
-            vuro_xaml_label_runs_clear(handle, 1);
-            vuro_xaml_label_runs_add(handle, text, 0, 0, 0, 0, "https://example.test/");
-            pump_pending();
-            double width = 0, height = 0;
-            vuro_xaml_measure(handle, 400, -1, &width, &height);
-            label->resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+            QLabel* label = measured_link(keep(vuro_xaml_label_new("", wrap)), window, text);
             const QImage picture = label->grab().toImage();
-            // The underline is the one row inked in the link's colour across
-            // most of the text.
-            int longest = 0;
-            for (int y = 0; y < picture.height(); ++y) {
-                int inked = 0;
-                for (int x = 0; x < picture.width(); ++x) {
-                    const QColor found = picture.pixelColor(x, y);
-                    inked += std::abs(found.red() - link.red()) + std::abs(found.green() - link.green()) +
-                                 std::abs(found.blue() - link.blue()) <
-                             60;
-                }
-                longest = std::max(longest, inked);
-            }
-            EXPECT_GT(longest, picture.width() * 8 / 10) << picture.width() << " x " << picture.height();
+            EXPECT_GT(longest_inked_row(picture, link), picture.width() * 8 / 10)
+                << picture.width() << " x " << picture.height();
+        }
+    }
+}
+
+// The link the keyboard is on keeps its underline: Qt draws that link as a
+// highlighted range and clips the label's text to its lines, which cut
+// Devanagari's underline off below them, with the ring showing or not.
+TEST_F(ControlsTest, AFocusedLinkKeepsItsUnderline) {
+    const QColor link = qt::theme_palette(false).color(QPalette::Link);
+    for (const char* text : {"Website", "वेबसाइट", "सोर्स कोड"}) {
+        for (const int wrap : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << text << (wrap ? " wrapping" : ""));
+            QWidget window;
+            window.setPalette(qt::theme_palette(false));
+            auto* before = new QPushButton("before", &window);
+            QLabel* label = measured_link(keep(vuro_xaml_label_new("", wrap)), window, text);
+            label->move(0, 40);
+            ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+            const QImage resting = label->grab().toImage();
+
+            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            label->setFocus(Qt::ActiveWindowFocusReason);
+            ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+            EXPECT_EQ(label->grab().toImage(), resting) << "focused by no key, it draws as it rests";
+
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+            const QImage ringed = label->grab().toImage();
+            EXPECT_GT(longest_inked_row(ringed, link), ringed.width() * 8 / 10)
+                << ringed.width() << " x " << ringed.height();
+            label->setParent(nullptr);
         }
     }
 }
