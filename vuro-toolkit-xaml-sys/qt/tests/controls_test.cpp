@@ -281,6 +281,65 @@ TEST_F(ControlsTest, AButtonFilledWithAColourOfItsOwnShowsItAndTheKeyboardOnIt) 
     vuro_xaml_set_theme(0);
 }
 
+// A filled button's ring sits clear of its label: 3 px inside the fill, or
+// nearer its edge where the label reaches it, as Hindi's vowel signs on
+// the error page's Try Again, which the ring ran over. A label clear of
+// that place leaves the ring where a bare button has it.
+TEST_F(ControlsTest, AFilledButtonsRingSitsClearOfItsLabel) {
+    // The pixels the ring takes: those the keyboard's coming changed.
+    const auto ring_of = [&](const char* text, QImage& resting) {
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        VuroXamlHandle handle = keep(vuro_xaml_button_new(text, 1, &on_click));
+        vuro_xaml_button_set_kind(handle, 3, 0xFF0067C0u, 0xFFFFFFFFu);
+        auto* button = as<QPushButton>(handle);
+        button->setParent(&window);
+        button->setGeometry(0, 40, 140, button->sizeHint().height());
+        std::vector<QPoint> ring;
+        if (!xaml_test::show_with_keyboard_on(before)) return ring;
+        resting = button->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        if (!pump_until([&] { return button->hasFocus(); })) return ring;
+        const QImage focused = button->grab().toImage();
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x)
+                if (focused.pixel(x, y) != resting.pixel(x, y)) ring.emplace_back(x, y);
+        }
+        button->setParent(nullptr);
+        return ring;
+    };
+    QImage bare_resting;
+    const std::vector<QPoint> bare = ring_of("", bare_resting);
+    ASSERT_FALSE(bare.empty());
+    const struct {
+        const char* text;
+        bool ring_stays;
+    } labels[] = {{"Try Again", false}, {"إعادة المحاولة", false}, {"फिर से कोशिश करें", false}, {"on", true}};
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.text);
+        QImage resting;
+        const std::vector<QPoint> ring = ring_of(label.text, resting);
+        ASSERT_FALSE(ring.empty());
+        // Ring pixels with the label's ink on or beside them.
+        const QRgb fill = resting.pixel(1, resting.height() / 2);
+        int crowded = 0;
+        for (const QPoint& at : ring) {
+            bool inked = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint near = at + QPoint(dx, dy);
+                    inked = inked || (resting.rect().contains(near) && resting.pixel(near) != fill);
+                }
+            }
+            crowded += inked;
+        }
+        EXPECT_EQ(crowded, 0);
+        if (label.ring_stays) {
+            EXPECT_EQ(ring, bare);
+        }
+    }
+}
+
 // A button in a text field's row (its clear button) leaves the field the
 // keyboard on a click, and with it the editing: the field's editing ended
 // on the press and took the button away before the click was done. A
