@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRawFont>
@@ -212,7 +214,7 @@ protected:
         const bool right_to_left_lines = wrap_ && !limited() && !selectable_ && text().isRightToLeft();
         if (textFormat() != Qt::PlainText) {
             QLabel::paintEvent(event);
-            if (hasSelectedText()) draw_underlines_below_lines();
+            if (hasSelectedText()) draw_text_outside_lines();
             return;
         }
         if (wrap_ && !own_direction && !limited() && !right_to_left_lines) return QLabel::paintEvent(event);
@@ -341,8 +343,8 @@ private:
 
     // A selected range, as the link the keyboard is on, has Qt clip the
     // label's text to its lines, which cuts an underline drawn below them
-    // (Devanagari's): the part below is drawn again, as it shows at rest.
-    void draw_underlines_below_lines() {
+    // (Devanagari's): what falls outside them is drawn again.
+    void draw_text_outside_lines() {
         if (!underlined()) return;
         const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
         QTextDocument document;
@@ -357,38 +359,25 @@ private:
         double top = area.top();
         if (alignment() & Qt::AlignVCenter) top += std::max(room_below / 2, 0.0);
         if (alignment() & Qt::AlignBottom) top += std::max(room_below, 0.0);
-        const QPointF origin(area.left(), static_cast<int>(top));
-        QPainter painter(this);
+        // Drawn as Qt's label draws its text at rest, only outside the lines.
+        const QPoint origin(area.left(), static_cast<int>(top));
+        QPainterPath outside;
+        outside.addRect(QRectF(rect().translated(-origin)));
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextLayout* layout = block.layout();
             if (layout == nullptr || layout->lineCount() == 0) continue;
-            const double lines_end = layout->position().y() + layout->boundingRect().bottom();
-            painter.save();
-            painter.setClipRect(QRectF(0, origin.y() + lines_end, width(), height()));
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                const QTextCharFormat format = fragment.charFormat();
-                if (!format.fontUnderline()) continue;
-                QColor colour = format.underlineColor();
-                if (!colour.isValid())
-                    colour = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
-                                                                        : palette().color(foregroundRole());
-                const int from = fragment.position() - block.position();
-                for (int i = 0; i < layout->lineCount(); ++i) {
-                    const QTextLine line = layout->lineAt(i);
-                    for (const QGlyphRun& glyphs : line.glyphRuns(from, fragment.length())) {
-                        const double y = underline_y(*layout, line, glyphs);
-                        const QRectF extent = glyphs.boundingRect().translated(layout->position().x(), 0);
-                        QPen pen(colour, glyphs.rawFont().lineThickness());
-                        pen.setCapStyle(Qt::FlatCap);
-                        painter.setPen(pen);
-                        painter.drawLine(QLineF(std::floor(origin.x() + extent.left()), origin.y() + y,
-                                                std::floor(origin.x() + extent.right()), origin.y() + y));
-                    }
-                }
-            }
-            painter.restore();
+            const QRectF lines = layout->boundingRect().translated(layout->position());
+            QPainterPath taken;
+            taken.addRect(QRectF(-origin.x(), lines.top(), width(), lines.height()));
+            outside -= taken;
         }
+        QPainter painter(this);
+        painter.translate(origin);
+        painter.setClipPath(outside);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+        document.documentLayout()->draw(&painter, context);
     }
 
     bool has_link() const {
