@@ -1,11 +1,13 @@
 #include "control_support.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -146,6 +148,33 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
     painter.drawPath(outline);
 }
 
+namespace {
+
+// The rows the label's ink takes, top and bottom, in the button's units:
+// drawn as the button draws it, as a script's marks above and below its
+// line (Devanagari's vowel signs) reach past what its font's metrics say.
+std::pair<double, double> label_ink_rows(const QWidget& button, const QStyleOptionButton& label) {
+    const double ratio = button.devicePixelRatioF();
+    QImage ink((QSizeF(button.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    ink.setDevicePixelRatio(ratio);
+    ink.fill(Qt::transparent);
+    {
+        QPainter painter(&ink);
+        draw_button_label(painter, label, button);
+    }
+    int top = ink.height(), bottom = -1;
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        if (std::none_of(row, row + ink.width(), [](QRgb pixel) { return qAlpha(pixel) > 0; })) continue;
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (bottom < 0) return {button.height(), 0};
+    return {top / ratio, bottom / ratio};
+}
+
+}  // namespace
+
 void paint_filled_button(QWidget& button, QStyleOptionButton option) {
     QPainter painter(&button);
     QColor fill = option.palette.color(QPalette::Button);
@@ -154,8 +183,15 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option) {
     const QRect box = option.rect;
     option.rect = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
     draw_button_label(painter, option, button);
-    if (shows_keyboard_focus(button))
-        draw_focus_ring(painter, QRectF(box).adjusted(3, 3, -3, -3), option.palette.color(QPalette::ButtonText), 2);
+    if (!shows_keyboard_focus(button)) return;
+    // The ring sits 3 px inside the fill, nearer its edge where the label
+    // reaches within 2 px of it, as Hindi's vowel signs did.
+    constexpr double inset = 3, pen_half = 0.75, clear = 2;
+    const auto [ink_top, ink_bottom] = label_ink_rows(button, option);
+    const double top = std::clamp(ink_top - clear - pen_half, pen_half, inset);
+    const double bottom = std::clamp(box.height() - ink_bottom - clear - pen_half, pen_half, inset);
+    draw_focus_ring(painter, QRectF(box).adjusted(inset, top, -inset, -bottom),
+                    option.palette.color(QPalette::ButtonText), 2);
 }
 
 void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRawFont>
@@ -210,8 +212,12 @@ protected:
         // lines too, the limited one already broken.
         const bool own_direction = text_direction_ != 0 && !selectable_;
         const bool right_to_left_lines = wrap_ && !limited() && !selectable_ && text().isRightToLeft();
-        if (textFormat() != Qt::PlainText || (wrap_ && !own_direction && !limited() && !right_to_left_lines))
-            return QLabel::paintEvent(event);
+        if (textFormat() != Qt::PlainText) {
+            QLabel::paintEvent(event);
+            if (hasSelectedText()) draw_text_outside_lines();
+            return;
+        }
+        if (wrap_ && !own_direction && !limited() && !right_to_left_lines) return QLabel::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
         const bool word_wrap = wrap_ && !limited();
@@ -296,16 +302,9 @@ private:
     // font that writes the run puts it, and Devanagari's puts it below its
     // own descent, so a label as tall as its lines cut a Hindi link's off.
     int underline_overhang(int room) const {
-        if (textFormat() != Qt::RichText) return 0;
-        const bool underlined = std::any_of(runs_.begin(), runs_.end(), [](const LabelRun& run) {
-            return !run.link.empty() || (run.flags & run_underline) != 0;
-        });
-        if (!underlined) return 0;
+        if (!underlined()) return 0;
         QTextDocument document;
-        document.setDefaultFont(font());
-        document.setDocumentMargin(0);
-        document.setHtml(text());
-        if (room > 0) document.setTextWidth(room);
+        lay_out(document, room);
         const double bottom = document.size().height();
         double lowest = bottom;
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -313,18 +312,72 @@ private:
             if (layout == nullptr) continue;
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
-                const double baseline = layout->position().y() + line.y() + line.ascent();
                 for (const QGlyphRun& glyphs : line.glyphRuns()) {
-                    if (!glyphs.underline()) continue;
-                    // As Qt's painter places it: the offset rounded up, the
-                    // pen's width centred half a pixel below.
-                    const QRawFont raw = glyphs.rawFont();
-                    lowest = std::max(lowest, baseline + std::ceil(raw.underlinePosition()) + 0.5 +
-                                                  std::max(1.0, raw.lineThickness()) / 2);
+                    if (glyphs.underline())
+                        lowest = std::max(lowest, underline_y(*layout, line, glyphs) +
+                                                      std::max(1.0, glyphs.rawFont().lineThickness()) / 2);
                 }
             }
         }
         return static_cast<int>(std::ceil(lowest - bottom));
+    }
+
+    bool underlined() const {
+        return textFormat() == Qt::RichText && std::any_of(runs_.begin(), runs_.end(), [](const LabelRun& run) {
+                   return !run.link.empty() || (run.flags & run_underline) != 0;
+               });
+    }
+
+    void lay_out(QTextDocument& document, int room) const {
+        document.setDefaultFont(font());
+        document.setDocumentMargin(0);
+        document.setHtml(text());
+        if (room > 0) document.setTextWidth(room);
+    }
+
+    // As Qt's painter places it: the font's offset rounded up, the pen
+    // centred half a pixel below.
+    static double underline_y(const QTextLayout& layout, const QTextLine& line, const QGlyphRun& glyphs) {
+        return layout.position().y() + line.y() + line.ascent() + std::ceil(glyphs.rawFont().underlinePosition()) + 0.5;
+    }
+
+    // A selected range, as the link the keyboard is on, has Qt clip the
+    // label's text to its lines, which cuts an underline drawn below them
+    // (Devanagari's): what falls outside them is drawn again.
+    void draw_text_outside_lines() {
+        if (!underlined()) return;
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        QTextDocument document;
+        lay_out(document, area.width());
+        // Laid out as Qt's label lays its text out.
+        QTextOption option = document.defaultTextOption();
+        option.setAlignment(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(wrap_ ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        option.setTextDirection(layoutDirection());
+        document.setDefaultTextOption(option);
+        const double room_below = area.height() - document.size().height();  // lays the lines out
+        double top = area.top();
+        if (alignment() & Qt::AlignVCenter) top += std::max(room_below / 2, 0.0);
+        if (alignment() & Qt::AlignBottom) top += std::max(room_below, 0.0);
+        // Drawn as Qt's label draws its text at rest, only outside the lines.
+        const QPoint origin(area.left(), static_cast<int>(top));
+        QPainterPath outside;
+        outside.addRect(QRectF(rect().translated(-origin)));
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (layout == nullptr || layout->lineCount() == 0) continue;
+            const QRectF lines = layout->boundingRect().translated(layout->position());
+            QPainterPath taken;
+            taken.addRect(QRectF(-origin.x(), lines.top(), width(), lines.height()));
+            outside -= taken;
+        }
+        QPainter painter(this);
+        painter.translate(origin);
+        painter.setClipPath(outside);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+        document.documentLayout()->draw(&painter, context);
     }
 
     bool has_link() const {

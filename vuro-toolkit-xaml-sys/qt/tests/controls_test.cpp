@@ -281,6 +281,65 @@ TEST_F(ControlsTest, AButtonFilledWithAColourOfItsOwnShowsItAndTheKeyboardOnIt) 
     vuro_xaml_set_theme(0);
 }
 
+// A filled button's ring sits clear of its label: 3 px inside the fill, or
+// nearer its edge where the label reaches it, as Hindi's vowel signs on
+// the error page's Try Again, which the ring ran over. A label clear of
+// that place leaves the ring where a bare button has it.
+TEST_F(ControlsTest, AFilledButtonsRingSitsClearOfItsLabel) {
+    // The pixels the ring takes: those the keyboard's coming changed.
+    const auto ring_of = [&](const char* text, QImage& resting) {
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        VuroXamlHandle handle = keep(vuro_xaml_button_new(text, 1, &on_click));
+        vuro_xaml_button_set_kind(handle, 3, 0xFF0067C0u, 0xFFFFFFFFu);
+        auto* button = as<QPushButton>(handle);
+        button->setParent(&window);
+        button->setGeometry(0, 40, 140, button->sizeHint().height());
+        std::vector<QPoint> ring;
+        if (!xaml_test::show_with_keyboard_on(before)) return ring;
+        resting = button->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        if (!pump_until([&] { return button->hasFocus(); })) return ring;
+        const QImage focused = button->grab().toImage();
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x)
+                if (focused.pixel(x, y) != resting.pixel(x, y)) ring.emplace_back(x, y);
+        }
+        button->setParent(nullptr);
+        return ring;
+    };
+    QImage bare_resting;
+    const std::vector<QPoint> bare = ring_of("", bare_resting);
+    ASSERT_FALSE(bare.empty());
+    const struct {
+        const char* text;
+        bool ring_stays;
+    } labels[] = {{"Try Again", false}, {"إعادة المحاولة", false}, {"फिर से कोशिश करें", false}, {"on", true}};
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.text);
+        QImage resting;
+        const std::vector<QPoint> ring = ring_of(label.text, resting);
+        ASSERT_FALSE(ring.empty());
+        // Ring pixels with the label's ink on or beside them.
+        const QRgb fill = resting.pixel(1, resting.height() / 2);
+        int crowded = 0;
+        for (const QPoint& at : ring) {
+            bool inked = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint near = at + QPoint(dx, dy);
+                    inked = inked || (resting.rect().contains(near) && resting.pixel(near) != fill);
+                }
+            }
+            crowded += inked;
+        }
+        EXPECT_EQ(crowded, 0);
+        if (label.ring_stays) {
+            EXPECT_EQ(ring, bare);
+        }
+    }
+}
+
 // A button in a text field's row (its clear button) leaves the field the
 // keyboard on a click, and with it the editing: the field's editing ended
 // on the press and took the button away before the click was done. A
@@ -1400,6 +1459,38 @@ TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
     }
 }
 
+// The longest run of pixels in one row inked in `colour`: a link's
+// underline is such a row across most of its text.
+int longest_inked_row(const QImage& picture, const QColor& colour) {
+    int longest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int inked = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor found = picture.pixelColor(x, y);
+            inked += std::abs(found.red() - colour.red()) + std::abs(found.green() - colour.green()) +
+                         std::abs(found.blue() - colour.blue()) <
+                     60;
+        }
+        longest = std::max(longest, inked);
+    }
+    return longest;
+}
+
+// A label of one link, sized as the toolkit measures it, in `window`.
+QLabel* measured_link(VuroXamlHandle handle, QWidget& window, const char* text) {
+    auto* label = as<QLabel>(handle);
+    label->setParent(&window);
+    vuro_xaml_label_set_font(handle, 14, 0, 0, 0);
+    vuro_xaml_label_set_alignment(handle, 0);  // at the top, as the toolkit makes every label
+    vuro_xaml_label_runs_clear(handle, 1);
+    vuro_xaml_label_runs_add(handle, text, 0, 0, 0, 0, "https://example.test/");
+    xaml_test::pump_pending();
+    double width = 0, height = 0;
+    vuro_xaml_measure(handle, 400, -1, &width, &height);
+    label->resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    return label;
+}
+
 // A link's underline shows in the label as measured, whatever font writes
 // it: Devanagari's font draws it below its own descent, where a label as
 // tall as its lines cut it off and Hindi's links had none. Measured through
@@ -1411,32 +1502,42 @@ TEST_F(ControlsTest, ALinksUnderlineFitsItsLabel) {
             SCOPED_TRACE(testing::Message() << text << (wrap ? " wrapping" : ""));
             QWidget window;
             window.setPalette(qt::theme_palette(false));
-            VuroXamlHandle handle = keep(vuro_xaml_label_new("", wrap));
-            auto* label = as<QLabel>(handle);
-            label->setParent(&window);
-            vuro_xaml_label_set_font(handle, 14, 0, 0, 0);
-            vuro_xaml_label_set_alignment(handle, 0);  // at the top, as the toolkit makes every label
-            vuro_xaml_label_runs_clear(handle, 1);
-            vuro_xaml_label_runs_add(handle, text, 0, 0, 0, 0, "https://example.test/");
-            pump_pending();
-            double width = 0, height = 0;
-            vuro_xaml_measure(handle, 400, -1, &width, &height);
-            label->resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+            QLabel* label = measured_link(keep(vuro_xaml_label_new("", wrap)), window, text);
             const QImage picture = label->grab().toImage();
-            // The underline is the one row inked in the link's colour across
-            // most of the text.
-            int longest = 0;
-            for (int y = 0; y < picture.height(); ++y) {
-                int inked = 0;
-                for (int x = 0; x < picture.width(); ++x) {
-                    const QColor found = picture.pixelColor(x, y);
-                    inked += std::abs(found.red() - link.red()) + std::abs(found.green() - link.green()) +
-                                 std::abs(found.blue() - link.blue()) <
-                             60;
-                }
-                longest = std::max(longest, inked);
-            }
-            EXPECT_GT(longest, picture.width() * 8 / 10) << picture.width() << " x " << picture.height();
+            EXPECT_GT(longest_inked_row(picture, link), picture.width() * 8 / 10)
+                << picture.width() << " x " << picture.height();
+        }
+    }
+}
+
+// The link the keyboard is on keeps its underline: Qt draws that link as a
+// highlighted range and clips the label's text to its lines, which cut
+// Devanagari's underline off below them, with the ring showing or not.
+TEST_F(ControlsTest, AFocusedLinkKeepsItsUnderline) {
+    const QColor link = qt::theme_palette(false).color(QPalette::Link);
+    for (const char* text : {"Website", "वेबसाइट", "सोर्स कोड"}) {
+        for (const int wrap : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << text << (wrap ? " wrapping" : ""));
+            QWidget window;
+            window.setPalette(qt::theme_palette(false));
+            auto* before = new QPushButton("before", &window);
+            QLabel* label = measured_link(keep(vuro_xaml_label_new("", wrap)), window, text);
+            label->move(0, 40);
+            ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+            const QImage resting = label->grab().toImage();
+
+            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            label->setFocus(Qt::ActiveWindowFocusReason);
+            ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+            EXPECT_EQ(label->grab().toImage(), resting) << "focused by no key, it draws as it rests";
+
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+            const QImage ringed = label->grab().toImage();
+            EXPECT_GT(longest_inked_row(ringed, link), ringed.width() * 8 / 10)
+                << ringed.width() << " x " << ringed.height();
+            label->setParent(nullptr);
         }
     }
 }
