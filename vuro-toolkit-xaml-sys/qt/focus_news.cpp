@@ -44,13 +44,33 @@ QWidget* news_owner(QWidget* taker) {
 // A part's calls, for parts the engine builds too: it builds them without
 // run-time type information, which the sanitizer's check of a virtual
 // call's target reads as a broken object. The calls themselves are sound.
-[[gnu::no_sanitize("vptr")]] QAccessibleInterface* focus_child_of(QAccessibleInterface* part) {
-    return part->focusChild();
-}
 [[gnu::no_sanitize("vptr")]] QObject* object_of(QAccessibleInterface* part) { return part->object(); }
 // So for an object the engine builds that takes the keyboard: the item that
 // shows a page.
 [[gnu::no_sanitize("vptr")]] bool is_widget(const QObject* object) { return object->isWidgetType(); }
+
+// Whether the keyboard's trail from the widget ends at a widget that last
+// had it and has it no more (a handler moved it on while it was given):
+// Qt asks such a widget for its focused child over and over, until the
+// stack ran out, as Tab reached the download question's Download button.
+bool trail_ends_where_the_keyboard_left(const QWidget* widget) {
+    constexpr int deepest = 64;
+    for (int step = 0; step < deepest && !widget->hasFocus(); ++step) {
+        const QWidget* next = widget->focusWidget();
+        if (next == widget) return true;
+        if (next == nullptr || !widget->isAncestorOf(next)) return false;
+        widget = next;
+    }
+    return false;
+}
+
+[[gnu::no_sanitize("vptr")]] QAccessibleInterface* focus_child_of(QAccessibleInterface* part) {
+    const QObject* object = object_of(part);
+    if (object != nullptr && is_widget(object) &&
+        trail_ends_where_the_keyboard_left(static_cast<const QWidget*>(object)))
+        return nullptr;
+    return part->focusChild();
+}
 
 // The chain of the widget's parts that have the keyboard, outermost first.
 std::vector<QAccessibleInterface*> focused_chain(QWidget* widget) {

@@ -106,7 +106,8 @@ must show:
   there unnamed; its row read by the file's name once and how far it has come;
   Enter on its Cancel button, reached by Tab, leaving the row read as
   cancelled and the keyboard on its button, heard renamed Remove from List
-  once;
+  once; Tab from the list going into the row the keyboard is on, the older
+  file's, to its own Remove from List;
 - the shown tab's page as a web document under the window, named by the
   page's title and holding the page's text; another page's own heading and
   link under its document, named by their texts;
@@ -1717,6 +1718,31 @@ def check_download_cancelled(reader, browser):
     finally:
         names.stop()
         heard.stop()
+    check_tab_into_keyboard_row(reader, browser)
+
+
+def check_tab_into_keyboard_row(reader, browser):
+    """Tab from the Downloads list goes into the row the keyboard is on:
+    from the older download's row to its own Remove from List, where it
+    went to the first row's, whose download Enter would have acted on."""
+    focused = []
+
+    def focused_now(role):
+        focused[:] = [(n.name, n.description) for n in reader.with_role(role)
+                      if reader.states(n).contains(reader.at.STATE_FOCUSED)]
+        return focused
+    x_step(browser, "x_key", {"keys": "shift+Tab"})
+    wait_until("the cancelled download's row focused after Shift+Tab from its button",
+               lambda: [name for name, _ in focused_now(reader.at.ROLE_LIST_ITEM)] == ["tides.bin, Canceled"],
+               shows=lambda: f"rows read as focused (name, description): {focused}")
+    x_step(browser, "x_key", {"keys": "Down"})
+    wait_until("the older download's row focused after Down", lambda: [
+        name for name, _ in focused_now(reader.at.ROLE_LIST_ITEM)] == ["notes.bin, 5 bytes"],
+        shows=lambda: f"rows read as focused (name, description): {focused}")
+    x_step(browser, "x_key", {"keys": "Tab"})
+    wait_until("Tab from the older download's row on its own Remove from List button", lambda: focused_now(
+        reader.at.ROLE_PUSH_BUTTON) == [("Remove from List", "notes.bin")],
+        shows=lambda: f"buttons read as focused (name, description): {focused}")
 
 
 def error_titles():

@@ -386,6 +386,21 @@ protected:
             content_news_.emplace(this, [this] { row_news_.check(keyboard_cell_container()); });
     }
 
+    // Tab from the list goes into the row the keyboard is on, to its first
+    // control: the focus chain led to the first row's, so a person on a
+    // later download's row pressed another download's Cancel.
+    bool focusNextPrevChild(bool next) override {
+        if (next && hasFocus()) {
+            CellContainer* row = keyboard_cell_container();
+            QWidget* inside = row == nullptr ? nullptr : first_tab_stop(row);
+            if (inside != nullptr && row->isAncestorOf(inside)) {
+                inside->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+
     void focusOutEvent(QFocusEvent* event) override {
         QAbstractScrollArea::focusOutEvent(event);
         place_ring();
