@@ -343,6 +343,7 @@ void present_prompt(std::uint64_t request, const char* title, const char* messag
     QVBoxLayout* layout = dialog_body(dialog, title, message);
     auto* field = new QLineEdit(shell_utf8_to_qstring(initial), dialog);
     field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
+    side_empty_caret_by_direction(*field);
     keep_text_inset(*field, text_box_inset, text_box_inset);
     field->selectAll();  // as the desktop's own prompts: typing replaces the offered text
     // The question names the field for a screen reader, which meets the field first.

@@ -4,10 +4,12 @@
 // answer when cancelled, dismissed or impossible to show.
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include "common/contain.hpp"
 #include "common/presentation_answers.hpp"
+#include "controls/control_support.hpp"
 #include "presentations.hpp"
 #include "text.hpp"
 #include "top_level.hpp"
@@ -61,6 +63,10 @@ void present_picker(std::uint64_t request, PickerKind kind, const char* filters,
     picker->setOption(QFileDialog::DontUseNativeDialog);
     picker->setWindowModality(Qt::WindowModal);
     picker->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // Qt builds the name field, which starts empty but for a save's suggested
+    // name; its caret starts where the layer's own fields start theirs.
+    if (auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        side_empty_caret_by_direction(*name);
     const auto parsed = parse_file_filters(filters);
     switch (kind) {
         case PickerKind::Open:

@@ -323,6 +323,7 @@ void common_setup(QAction* action, const ToolbarItem& item, ToolbarWidget& bar) 
 void insert_search_box(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& item) {
     auto* box = new QLineEdit(qstring(item.search_text));
     box->setPlaceholderText(qstring(item.placeholder));
+    side_empty_caret_by_direction(*box);
     keep_text_inset(*box, text_box_inset, text_box_inset);
     box->setAccessibleName(qstring(search_box_name(item)));
     box->setEnabled(item.enabled);

@@ -2,6 +2,7 @@
 // gestures, labels, buttons and icon glyphs.
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,19 +27,24 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include "canvas_widget.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
 #include "host_window.hpp"
+#include "presentations.hpp"
 #include "support.hpp"
 #include "text_recorder.hpp"
 #include "theme.hpp"
+#include "toolbar.hpp"
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
 #include "vuro/xaml/elements.h"
+#include "vuro/xaml/presentations.h"
+#include "vuro/xaml/toolbar.h"
 
 namespace controls_test {
 namespace {
@@ -765,23 +772,63 @@ TEST_F(ControlsTest, PlaceholdersKeepTheirIsolationMarksOnlyWhereTheyMatter) {
 
 // An empty field starts its caret on its window's start side, where typing
 // begins and its placeholder sits, whatever the keyboard's direction; once
-// it holds text, the text's own direction sides it.
+// it holds text, the text's own direction sides it. So do the one-line
+// fields the layer builds itself: the toolbar's search box, a page's prompt
+// and the file picker's name.
 TEST_F(ControlsTest, AnEmptyFieldsCaretStartsOnItsWindowsStartSide) {
+    VuroXamlWindow* main = open_window(640, 240);
+    const struct RestoreDirection {
+        ~RestoreDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    const auto presented_field = [](std::uint64_t request, const char* name) -> QLineEdit* {
+        QDialog* dialog = qt::presentations().find(request);
+        return dialog != nullptr ? dialog->findChild<QLineEdit*>(name) : nullptr;
+    };
+    const auto handle_field = [this](QWidget& window, VuroXamlHandle handle) {
+        auto* edit = as<QLineEdit>(keep(handle));
+        edit->setParent(&window);
+        edit->resize(240, 32);
+        return edit;
+    };
     const struct {
         const char* name;
-        VuroXamlHandle (*make)();
+        std::function<QLineEdit*(QWidget&)> make;
     } fields[] = {
-        {"text field", [] { return vuro_xaml_text_field_new("", "\u0627\u0628\u062d\u062b", 1, &on_text); }},
-        {"search field", [] { return vuro_search_xaml_new("\u0627\u0628\u062d\u062b", "", 1, &on_text); }},
+        {"text field",
+         [&](QWidget& window) {
+             return handle_field(window, vuro_xaml_text_field_new("", "\u0627\u0628\u062d\u062b", 1, &on_text));
+         }},
+        {"search field",
+         [&](QWidget& window) {
+             return handle_field(window, vuro_search_xaml_new("\u0627\u0628\u062d\u062b", "", 1, &on_text));
+         }},
+        {"toolbar search box",
+         [&](QWidget&) {
+             vuro_xaml_toolbar_insert(main, 0, 0, "F\tfind\t9\t1\t0\t\t\t\t\t\t\u0627\u0628\u062d\u062b\t\t\t\t\n");
+             vuro_xaml_toolbar_finish(main, 0);
+             QToolBar* bar = qt::toolbar_of(main);
+             return bar != nullptr ? bar->findChild<QLineEdit*>() : nullptr;
+         }},
+        {"prompt",
+         [&](QWidget&) {
+             vuro_xaml_present_prompt(1, "example.org", "Name?", "", "", "OK", "Cancel", main);
+             return presented_field(1, nullptr);
+         }},
+        {"file picker's name",
+         [&](QWidget&) {
+             vuro_xaml_present_file_open(2, "", "", 0, main);
+             return presented_field(2, "fileNameEdit");
+         }},
     };
-    for (const auto& field : fields) {
-        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        // As the application runs in a right-to-left language, which its windows take.
+        QGuiApplication::setLayoutDirection(direction);
+        for (const auto& field : fields) {
             SCOPED_TRACE(testing::Message() << field.name << (direction == Qt::RightToLeft ? " right to left" : ""));
             QWidget window;
-            window.setLayoutDirection(direction);
-            auto* edit = as<QLineEdit>(keep(field.make()));
-            edit->setParent(&window);
-            edit->resize(240, 32);
+            QLineEdit* edit = field.make(window);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_EQ(edit->layoutDirection(), direction);
             const auto caret_on_start_side = [&] {
                 edit->grab();  // the caret's place is settled as the field paints
                 const int x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
@@ -794,6 +841,11 @@ TEST_F(ControlsTest, AnEmptyFieldsCaretStartsOnItsWindowsStartSide) {
             EXPECT_LT(x, edit->width() / 2) << "left-to-right text ends at the left's side";
             edit->setText("");
             EXPECT_TRUE(caret_on_start_side()) << "emptied again";
+            vuro_xaml_dismiss(1);
+            vuro_xaml_dismiss(2);
+            vuro_xaml_toolbar_remove(main, "find");
+            vuro_xaml_toolbar_finish(main, 0);
+            pump_pending();
         }
     }
 }
