@@ -1028,6 +1028,17 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
 }
 
+// The label's picture at rest, with the keyboard on `before`; the label
+// then takes the keyboard as no key gives it, as a window's first focus.
+QImage resting_then_focused_by_no_key(QWidget& window, QWidget* before, QWidget* label) {
+    EXPECT_TRUE(xaml_test::show_with_keyboard_on(before));
+    QImage resting = label->grab().toImage();
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    label->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+    return resting;
+}
+
 // The outline on the link the keyboard is on is a ring like any control's:
 // a link that took the keyboard by no key (the first focus of About opened
 // by a click) draws as it does without the keyboard, and the outline shows
@@ -1041,12 +1052,7 @@ TEST_F(ControlsTest, ALinksRingShowsOnlyWhereTheKeyboardCameByKeys) {
     QWidget* label = qt::widget_of(linked);
     label->setParent(&window);
     label->move(0, 40);
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
-    const QImage resting = label->grab().toImage();
-
-    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
-    label->setFocus(Qt::ActiveWindowFocusReason);
-    ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+    const QImage resting = resting_then_focused_by_no_key(window, before, label);
     EXPECT_EQ(label->grab().toImage(), resting);
 
     window.setAttribute(Qt::WA_KeyboardFocusChange, true);
@@ -1575,12 +1581,7 @@ TEST_F(ControlsTest, AFocusedLinkKeepsItsUnderline) {
             auto* before = new QPushButton("before", &window);
             QLabel* label = measured_link(keep(vuro_xaml_label_new("", wrap)), window, text);
             label->move(0, 40);
-            ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
-            const QImage resting = label->grab().toImage();
-
-            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
-            label->setFocus(Qt::ActiveWindowFocusReason);
-            ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+            const QImage resting = resting_then_focused_by_no_key(window, before, label);
             EXPECT_EQ(label->grab().toImage(), resting) << "focused by no key, it draws as it rests";
 
             before->setFocus(Qt::OtherFocusReason);
