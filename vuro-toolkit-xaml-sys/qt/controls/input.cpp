@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QClipboard>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -32,6 +34,7 @@
 #include "host_window.hpp"
 #include "key_filter.hpp"
 #include "tab_order.hpp"
+#include "text_fields.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -189,6 +192,29 @@ private:
     bool through_inner_;
 };
 
+// Takes the release of a middle press that pasted into a field from beneath
+// the element pressed, wherever Qt sends it, so that the field does not
+// paste it again.
+class MiddleReleaseTaker final : public QObject {
+public:
+    explicit MiddleReleaseTaker(QObject* owner) : QObject(owner) { QApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!receiver->isWidgetType()) return false;
+        if (is_press(*event)) return finish(false);
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        return static_cast<const QMouseEvent&>(*event).button() == Qt::MiddleButton && finish(true);
+    }
+
+private:
+    bool finish(bool taken) {
+        QApplication::instance()->removeEventFilter(this);
+        deleteLater();
+        return taken;
+    }
+};
+
 class GestureWatcher final : public QObject {
 public:
     GestureWatcher(QWidget* element, VuroCtx ctx, std::int32_t kind, VuroXamlGestureCallback callback)
@@ -232,12 +258,48 @@ private:
     // A tap is the primary button's: the other buttons ask for menus.
     bool on_tap(const QEvent& event) {
         if (!is_press(event) && event.type() != QEvent::MouseButtonRelease) return false;
-        if (static_cast<const QMouseEvent&>(event).button() != Qt::LeftButton) return false;
+        const Qt::MouseButton button = static_cast<const QMouseEvent&>(event).button();
+        if (button == Qt::MiddleButton) return pass_to_field_beneath(static_cast<const QMouseEvent&>(event));
+        if (button != Qt::LeftButton) return false;
         if (is_press(event)) press_ = position_of(event);
         if (event.type() != QEvent::MouseButtonRelease) return false;
         const QPointF at = position_of(event);
         if ((at - press_).manhattanLength() < QApplication::startDragDistance()) report(0, at, 0, 0);
         return false;
+    }
+
+    // An element that stands over a text field, as the resting address lies
+    // over its field, hands the middle button on to the field: a middle
+    // click there brings the keyboard in and pastes the selection over the
+    // text, as it does in the field itself. The paste comes with the press,
+    // as Qt may deliver the release nowhere once this element is gone.
+    bool pass_to_field_beneath(const QMouseEvent& mouse) {
+        if (!is_press(mouse)) return false;
+        QPointer<FieldWidget> field = field_beneath(mouse.globalPosition().toPoint());
+        if (field == nullptr) return false;
+        if ((field->focusPolicy() & Qt::ClickFocus) != 0) field->setFocus(Qt::MouseFocusReason);
+        // The focus may take this element away; the field stays.
+        if (field != nullptr && field->hasFocus() && QGuiApplication::clipboard()->supportsSelection()) {
+            // An empty field takes the selection at its caret, as Qt's own release would put it.
+            if (!field->paste_selection_over_text())
+                field->insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            new MiddleReleaseTaker(field);
+        }
+        return true;
+    }
+
+    FieldWidget* field_beneath(QPoint global) const {
+        QWidget* window = element_->window();
+        const bool transparent = element_->testAttribute(Qt::WA_TransparentForMouseEvents);
+        element_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QWidget* under = window->childAt(window->mapFromGlobal(global));
+        element_->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+        for (; under != nullptr && under != window; under = under->parentWidget()) {
+            if (auto* field = dynamic_cast<FieldWidget*>(under)) {
+                return field->isEnabled() && !field->isReadOnly() ? field : nullptr;
+            }
+        }
+        return nullptr;
     }
 
     bool on_hold(const QEvent& event) {

@@ -189,15 +189,21 @@ void FieldWidget::mouseReleaseEvent(QMouseEvent* event) {
         !rect().contains(event->position().toPoint()) || !QGuiApplication::clipboard()->supportsSelection()) {
         return QLineEdit::mouseReleaseEvent(event);
     }
+    if (!paste_selection_over_text()) return QLineEdit::mouseReleaseEvent(event);
+    event->accept();
+}
+
+bool FieldWidget::paste_selection_over_text() {
+    if (isReadOnly() || !QGuiApplication::clipboard()->supportsSelection()) return false;
     // The press and the release may be read together, before the calls the
     // focus posted (the text put in and its selection) have run.
     if (auto* dispatcher = Dispatcher::instance()) dispatcher->run_calls_before_input();
     const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Selection);
     if (pasted.isEmpty() || text().isEmpty() || selectionStart() != 0 || selectionLength() != text().size()) {
-        return QLineEdit::mouseReleaseEvent(event);
+        return false;
     }
     insert(pasted);
-    event->accept();
+    return true;
 }
 
 AreaWidget::AreaWidget(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback,

@@ -33,6 +33,10 @@ public:
     // is taking it for a press of a button that is still down.
     bool clicked_in() const;
     void set_placeholder(const QString& placeholder);
+    // Puts the X selection in place of the text when the whole of it is
+    // selected, as after a middle click brought the keyboard in; false when
+    // it put nothing in.
+    bool paste_selection_over_text();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
