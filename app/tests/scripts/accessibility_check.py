@@ -72,7 +72,8 @@ must show:
   subtitle, and its Remove button described by the title, which pressed
   removes the row; the Privacy page's Blocking Level box described by its
   row's subtitle, as is its Clear Website Data button;
-- the find bar's field named "Find on page", its count read as a label
+- the find bar's field named "Find on page", its count, empty until a
+  search is made, read as nothing (no nameless label), then as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
   keyboard, as a dialog holding its message and described by it with OK
@@ -1392,6 +1393,11 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_idle"},
         {"op": "menu", "id": "menu_find"},
         {"op": "wait_for", "id": "find_field"}))
+    # Until a search is made the count says nothing: a reader meets no
+    # empty, nameless label in its place.
+    empty = [n.getRoleName() for n in reader.with_role(reader.at.ROLE_LABEL) if not n.name]
+    if empty:
+        raise Failure(f"the find bar, opened, shows {len(empty)} nameless empty label(s) to a reader")
 
     seen = []
 
