@@ -116,6 +116,8 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         return;
     }
     view->loading = false;
+    view->sign_in_asked = false;
+    if (view->control) vuro_xaml_await_content_replacement(view->control, false);
     if (view->asked_since_start && info.url() != view->asked_url) {
         // The previous page's load ended after another address was asked
         // for: reporting it would put the old address back over the new one.
@@ -224,6 +226,10 @@ void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool pro
     const std::string site =
         to_utf8(host) + '\x1f' + to_utf8(auth->realm()) + '\x1f' + to_utf8(url.toString(QUrl::FullyEncoded));
     const std::uint32_t failures = view->sign_ins[site];
+    // However the question is answered, the engine goes on to load the site's
+    // page, its refusal or the question again, in place of the page shown.
+    view->sign_in_asked = true;
+    if (view->control) vuro_xaml_await_content_replacement(view->control, true);
     const std::uint64_t id = next_prompt_id();
     const std::string report = compact({{"kind", "auth"},
                                         {"id", static_cast<qint64>(id)},
@@ -569,6 +575,23 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
             QCoreApplication::sendEvent(watched, &handed);
             return true;
         }
+    }
+    // The engine's widget, replaced as the page moves to another renderer
+    // (a site's refusal to sign in shown where another site's page was),
+    // is hidden with the keyboard in it, which it keeps until it is deleted,
+    // and then Qt leaves the keyboard with no control at all: it goes on to
+    // the engine's new widget, as the page kept it. A load that fails
+    // otherwise is left to the error view over it, which takes the keyboard
+    // that went nowhere.
+    const WebViewCtx* view = event->type() == QEvent::Hide ? find_view(own_handle_) : nullptr;
+    if (view != nullptr && view->sign_in_asked && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->hasFocus() && isVisible()) {
+        QTimer::singleShot(0, this, [this, gone = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+            const QWidget* focused = QApplication::focusWidget();
+            if ((focused == nullptr || focused == gone.data()) && isVisible() && isEnabled() &&
+                focusProxy() != nullptr && focusProxy() != gone.data())
+                setFocus(Qt::OtherFocusReason);
+        });
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

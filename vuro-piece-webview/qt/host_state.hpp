@@ -101,7 +101,8 @@ struct WebViewCtx {
     std::map<std::uint64_t, PromptWait*> prompts;   // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // answers given since a cancel, by host, realm and address
-    bool torn_down = false;                         // destroyed while a prompt was open
+    bool sign_in_asked = false;  // by the site of the load under way, whose page replaces the one shown
+    bool torn_down = false;      // destroyed while a prompt was open
 };
 
 // The view behind either of its handles; null when gone.

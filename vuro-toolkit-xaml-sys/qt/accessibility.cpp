@@ -13,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDynamicPropertyChangeEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -233,7 +234,7 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = qt_made_->state();
         if (widget_ == nullptr) return state;
-        if (widget_->property(hidden_property).toBool() || out_of_reach()) state.invisible = true;
+        if (widget_->property(hidden_property).toBool() || out_of_reach() || says_nothing()) state.invisible = true;
         // Qt calls a widget focused while the widget it hands the keyboard
         // on to has it (a dialog's row of buttons, a web view): a reader
         // then reads two controls as focused and may announce both.
@@ -285,6 +286,13 @@ private:
         if (const auto* line = qobject_cast<const QLineEdit*>(widget_.data())) return line->placeholderText();
         if (const auto* area = qobject_cast<const QPlainTextEdit*>(widget_.data())) return area->placeholderText();
         return made;
+    }
+    // A text with nothing in it (a count before anything is counted) is not
+    // there for a reader, as the desktop's own empty text is not: Qt reads
+    // it as a nameless label.
+    bool says_nothing() const {
+        return qobject_cast<const QLabel*>(widget_.data()) != nullptr && qt_made_->role() == QAccessible::StaticText &&
+               shown_name().isEmpty();
     }
     QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
     bool reads_as_dialog() const { return widget_ != nullptr && widget_->property(dialog_property).toBool(); }
@@ -493,6 +501,12 @@ void notify_covered_behind(QWidget* cover, bool shown) {
 void notify_placed_out_of_sight(QWidget* widget, bool out_of_sight) {
     if (!QAccessible::isActive() || !widget->isVisible()) return;
     QAccessibleEvent event(widget, out_of_sight ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+void notify_text_said(QWidget* text, bool says_something) {
+    if (!QAccessible::isActive() || !text->isVisible()) return;
+    QAccessibleEvent event(text, says_something ? QAccessible::ObjectShow : QAccessible::ObjectHide);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -83,6 +83,9 @@ void notify_covered_behind(QWidget* cover, bool shown);
 // Tells a reader that the widget was placed out of sight (at zero size), or
 // back in sight, which it reads as hidden or shown.
 void notify_placed_out_of_sight(QWidget* widget, bool out_of_sight);
+// A text that says nothing reads as hidden; tells a reader that the text
+// now says something, or nothing any more.
+void notify_text_said(QWidget* text, bool says_something);
 
 // Gives a widget inside a composite control one of the framework's roles.
 void set_accessible_role(QWidget* widget, std::int32_t role);

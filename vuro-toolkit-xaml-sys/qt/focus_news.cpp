@@ -22,6 +22,17 @@ constexpr const char* focus_news_property = "vuro_a11y_focus_news";
 // The content a reader was last told of, by its root's accessible id.
 constexpr const char* told_content_property = "vuro_a11y_told_content";
 constexpr const char* follows_content_property = "vuro_a11y_follows_content";
+// While the content is to be replaced: how far (Replacement), the root of
+// the content that goes (0 until news of it was held) and whether news was.
+constexpr const char* replacement_property = "vuro_a11y_replacement";
+constexpr const char* replaced_content_property = "vuro_a11y_replaced_content";
+constexpr const char* news_held_property = "vuro_a11y_news_held";
+
+enum class Replacement : int {
+    none,
+    loading,   // the content that replaces it is on its way
+    arriving,  // its load has ended; the reader's tree may not hold it yet
+};
 
 FocusNews focus_news_of(const QWidget& widget) {
     return static_cast<FocusNews>(widget.property(focus_news_property).toInt());
@@ -99,6 +110,15 @@ QAccessible::Id content_root_id(const std::vector<QAccessibleInterface*>& chain)
 
 void hush_repeats_of(QWidget* holder, QAccessibleInterface* part);
 
+Replacement replacement_of(const QWidget* holder) {
+    return static_cast<Replacement>(holder->property(replacement_property).toInt());
+}
+
+QAccessible::Id replaced_content(const QWidget* holder) { return holder->property(replaced_content_property).toUInt(); }
+
+void end_replacement(QWidget* holder);
+bool tell_replacement_once_come(QWidget* holder);
+
 void tell_focused_part(QWidget* owner, const std::vector<QAccessibleInterface*>& chain) {
     owner->setProperty(told_content_property, content_root_id(chain));
     QAccessibleEvent news(chain.back(), QAccessible::Focus);
@@ -142,6 +162,10 @@ struct NewsCatcher {
     QPointer<QWidget> held_window;
     const FocusNewsHeldIn* window_holder = nullptr;
     bool held_window_news = false;
+    // The widget whose new content is arriving while news of it is held,
+    // and whether the catcher stands in front for it.
+    QPointer<QWidget> arriving;
+    bool arrival_followed = false;
     // While above 0, the control that had the keyboard is being taken away,
     // and Qt hands the keyboard on to the next control as it goes.
     int taking_away = 0;
@@ -264,6 +288,18 @@ bool stop_holding_window_news() {
     return news;
 }
 
+// The content's own news of its root, while its widget, holding the
+// keyboard, awaits the content that replaces it and holds the news of it.
+bool holds_news_of_awaited_content(QAccessibleEvent* event) {
+    const QObject* about = event->object();
+    if (about != nullptr && about->isWidgetType()) return false;
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* owner = focused == nullptr ? nullptr : news_owner(focused);
+    if (owner == nullptr || replacement_of(owner) == Replacement::none) return false;
+    const QAccessible::Id replaced = replaced_content(owner);
+    return replaced != 0 && QAccessible::uniqueId(event->accessibleInterface()) == replaced;
+}
+
 void pass_news_on(QAccessibleEvent* event) {
     const QAccessible::UpdateHandler catcher = QAccessible::installUpdateHandler(news_catcher().outer);
     QAccessible::updateAccessibility(event);
@@ -274,6 +310,12 @@ void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
     QObject* about = event->object();
     follow_content_news(about, event->type());
+    // The new content named (a page by its title, which comes after it) reads as it should.
+    if (event->type() == QAccessible::NameChanged && (about == nullptr || !about->isWidgetType()) &&
+        !catcher.arriving.isNull())
+        QTimer::singleShot(0, catcher.arriving, [holder = catcher.arriving] {
+            if (!holder.isNull() && replacement_of(holder) == Replacement::arriving) tell_replacement_once_come(holder);
+        });
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
     if (lands_in_held_window()) {
@@ -281,6 +323,7 @@ void catch_focus_news(QAccessibleEvent* event) {
         return;
     }
     if (repeats_told_part(event)) return;
+    if (holds_news_of_awaited_content(event)) return;
     if (catcher.holding && about != nullptr && about == catcher.held) {
         // Qt's news of the part with the keyboard (a list's row) says it all, and at once.
         if (event->child() >= 0) {
@@ -307,6 +350,15 @@ void catch_focus_news(QAccessibleEvent* event) {
     if (news == FocusNews::unheard || part_told) return;
     const std::vector<QAccessibleInterface*> chain =
         owner.isNull() ? std::vector<QAccessibleInterface*>{} : focused_chain(owner);
+    if (const Replacement replacement = owner.isNull() ? Replacement::none : replacement_of(owner);
+        replacement != Replacement::none) {
+        // The first content the keyboard lands in is the one that goes; the
+        // new one may come in a widget of its own, blank until its load ends.
+        owner->setProperty(news_held_property, true);
+        if (replaced_content(owner) == 0) owner->setProperty(replaced_content_property, content_root_id(chain));
+        if (replacement == Replacement::arriving) tell_replacement_once_come(owner);
+        return;
+    }
     if (chain.empty()) return pass_news_on(event);
     tell_focused_part(owner, chain);
 }
@@ -431,6 +483,32 @@ void watch_focus_changes() {
     });
 }
 
+void end_replacement(QWidget* holder) {
+    holder->setProperty(replacement_property, static_cast<int>(Replacement::none));
+    holder->setProperty(replaced_content_property, 0u);
+    holder->setProperty(news_held_property, false);
+    NewsCatcher& catcher = news_catcher();
+    if (catcher.arriving != holder || !std::exchange(catcher.arrival_followed, false)) return;
+    catcher.arriving = nullptr;
+    release_news_catcher();
+}
+
+// Tells the held news once the keyboard is in content other than the one
+// that went, named, as a page is by its title; answers whether it is over,
+// told or with the keyboard gone.
+bool tell_replacement_once_come(QWidget* holder) {
+    if (!holds_keyboard(holder)) {
+        end_replacement(holder);
+        return true;
+    }
+    const std::vector<QAccessibleInterface*> chain = focused_chain(holder);
+    const QAccessible::Id root = content_root_id(chain);
+    if (root == 0 || root == replaced_content(holder) || chain.back()->text(QAccessible::Name).isEmpty()) return false;
+    end_replacement(holder);
+    tell_focused_part(holder, chain);
+    return true;
+}
+
 // A page's document is an object of the widget that shows it: one added
 // there may be new content, read once the engine has built it.
 class ContentReplacementWatch final : public QObject {
@@ -453,6 +531,11 @@ private:
         const std::vector<QAccessibleInterface*> chain = focused_chain(holder_);
         const QAccessible::Id root = content_root_id(chain);
         if (root == 0 || holder_->property(told_content_property).toUInt() == root) return;
+        switch (replacement_of(holder_)) {
+            case Replacement::loading: return;  // told once the load ends
+            case Replacement::arriving: tell_replacement_once_come(holder_); return;
+            case Replacement::none: break;
+        }
         tell_focused_part(holder_, chain);
     }
 
@@ -540,6 +623,35 @@ void tell_focus_again(QWidget* widget) {
     if (!chain.empty()) return tell_focused_part(owner, chain);
     QAccessibleEvent news(taker, QAccessible::Focus);
     QAccessible::updateAccessibility(&news);
+}
+
+void await_content_replacement(QWidget* widget, bool awaiting) {
+    if (!widget->property(follows_content_property).toBool()) return;
+    const Replacement replacement = replacement_of(widget);
+    if (awaiting) {
+        if (replacement == Replacement::loading) return;
+        end_replacement(widget);
+        widget->setProperty(replacement_property, static_cast<int>(Replacement::loading));
+        return;
+    }
+    if (replacement != Replacement::loading) return;
+    if (!widget->property(news_held_property).toBool() || !holds_keyboard(widget) || !QAccessible::isActive())
+        return end_replacement(widget);
+    widget->setProperty(replacement_property, static_cast<int>(Replacement::arriving));
+    NewsCatcher& catcher = news_catcher();
+    if (!catcher.arriving.isNull() && catcher.arriving != widget) end_replacement(catcher.arriving);
+    if (!std::exchange(catcher.arrival_followed, true)) use_news_catcher();
+    catcher.arriving = widget;
+    if (tell_replacement_once_come(widget)) return;
+    // The engine builds the reader's tree of the new content apart, after
+    // the load: it is told as it comes, or what there is once a reader's
+    // patience would have run out.
+    constexpr int patience_ms = 1000;
+    QTimer::singleShot(patience_ms, widget, [widget] {
+        if (replacement_of(widget) != Replacement::arriving) return;
+        end_replacement(widget);
+        if (holds_keyboard(widget)) tell_focus_again(QApplication::focusWidget());
+    });
 }
 
 void follow_content_replacement(QWidget* widget) {

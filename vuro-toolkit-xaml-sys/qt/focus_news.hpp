@@ -126,4 +126,13 @@ void tell_focus_again(QWidget* widget);
 // took it, where it would be left on a part that is gone.
 void follow_content_replacement(QWidget* widget);
 
+// The content of a widget that follows its replacement is to be replaced
+// (a page whose site asked to sign in, which the engine answers by loading
+// the site's page, its refusal or the question again): while it awaits,
+// news of the keyboard landing in the widget is held, as the content it
+// would name is gone by the time a reader reads it. Once the load has ended
+// the held news is told of the new content, when it is there and named, or
+// of what there is after a while.
+void await_content_replacement(QWidget* widget, bool awaiting);
+
 }  // namespace vuro::xaml::qt

@@ -6,6 +6,7 @@
 #include "accessibility.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
+#include "focus_news.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
 #include "theme.hpp"
@@ -18,6 +19,10 @@ void vuro_xaml_host_children(QWidget* widget) {
 
 void vuro_xaml_focus_in_accessible_content(QWidget* widget) {
     if (widget != nullptr) vuro::xaml::qt::set_focus_in_content(widget);
+}
+
+void vuro_xaml_await_content_replacement(QWidget* widget, bool awaiting) {
+    if (widget != nullptr) vuro::xaml::qt::await_content_replacement(widget, awaiting);
 }
 
 void vuro_xaml_take_keyboard_back_from_covers(QWidget* widget) {

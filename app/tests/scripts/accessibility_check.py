@@ -72,7 +72,8 @@ must show:
   subtitle, and its Remove button described by the title, which pressed
   removes the row; the Privacy page's Blocking Level box described by its
   row's subtitle, as is its Clear Website Data button;
-- the find bar's field named "Find on page", its count read as a label
+- the find bar's field named "Find on page", its count, empty until a
+  search is made, read as nothing (no nameless label), then as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
   keyboard, as a dialog holding its message and described by it with OK
@@ -91,8 +92,10 @@ must show:
   the click took away;
 - a page's sign-in sheet as a dialog named "Sign In" and described by the
   host's message, its User Name field focused and its Password field read as
-  one; signed in wrongly, the sheet asking again described by the failure
-  too;
+  one; signed in wrongly by the keys, the sheet asking again described by
+  the failure too, its User Name field heard taking the keyboard once, with
+  nothing gone before it; Escape closing it heard on the refusal's page
+  alone, once, not on the page it replaced;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
   Enter on the Reload button reloading it and leaving the keyboard on it;
@@ -1392,6 +1395,11 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_idle"},
         {"op": "menu", "id": "menu_find"},
         {"op": "wait_for", "id": "find_field"}))
+    # Until a search is made the count says nothing: a reader meets no
+    # empty, nameless label in its place.
+    empty = [n.getRoleName() for n in reader.with_role(reader.at.ROLE_LABEL) if not n.name]
+    if empty:
+        raise Failure(f"the find bar, opened, shows {len(empty)} nameless empty label(s) to a reader")
 
     seen = []
 
@@ -1516,8 +1524,11 @@ def check_sign_in(reader, browser, address):
     """A page's sign-in sheet reads as a dialog named "Sign In" and
     described by its message, which names the host: a reader entering it at
     its User Name field, which has the keyboard, hears the message too. The
-    password field reads as one. Signed in wrongly, the sheet asks again,
-    described by its message and the failure."""
+    password field reads as one. Signed in wrongly by the keys, the sheet
+    asks again, described by its message and the failure, and a reader hears
+    its User Name field take the keyboard once, with nothing gone or behind
+    the sheet before it; Escape then closes it, and a reader hears the page
+    of the refusal take the keyboard once, not the page it replaced."""
     run_steps(browser, "the sign-in sheet did not open", (
         {"op": "input", "id": "address", "text": address + "/members.html"},
         {"op": "submit", "id": "address"},
@@ -1537,20 +1548,46 @@ def check_sign_in(reader, browser, address):
                     return dialog
             return None
         return probe
+    taken = reader.listen("object:state-changed:focused")
+    heard, faults = [], []
+
+    def hear_until(what, role, name):
+        """Waits for the node of that role and name to be heard taking the
+        keyboard, then for the program to settle; answers all heard."""
+        heard.clear()
+        wait_until(f"{what} heard taking the keyboard", lambda: heard.extend(focus_heard(taken)) or any(
+            (r, n) == (role, name) for r, n, _ in heard), shows=lambda: f"heard {[(r, n) for r, n, _ in heard]}")
+        run_steps(browser, "the program did not settle", ({"op": "wait_idle"},))
+        heard.extend(focus_heard(taken))
+        return [(r, n) for r, n, _ in heard]
     try:
         wait_until("a dialog named 'Sign In', described by the host's message, with its User Name field focused and "
                    "its Password field", sheet("127.0.0.1 asks you to sign in."),
                    shows=lambda: f"dialogs read (name, description, fields): {seen}")
+        x_step(browser, "x_type", {"text": "ann"})
+        x_step(browser, "x_key", {"keys": "Tab"})
+        hear_until("the Password field", "password text", "Password")
+        x_step(browser, "x_type", {"text": "wrong"})
+        x_step(browser, "x_key", {"keys": "Return"})
         run_steps(browser, "the sheet did not ask again", (
-            {"op": "input", "id": "sign_in_user", "text": "ann"},
-            {"op": "input", "id": "sign_in_password", "text": "wrong"},
-            {"op": "tap", "id": "sign_in_submit"},
-            {"op": "wait_for", "id": "sign_in_failed", "timeout_secs": DEADLINE_SECS}))
+            {"op": "wait_for", "id": "sign_in_failed", "timeout_secs": DEADLINE_SECS},))
         wait_until("the sheet asking again described by the failure too",
                    sheet("127.0.0.1 asks you to sign in.", "not accepted"),
                    shows=lambda: f"dialogs read (name, description, fields): {seen}")
+        asked_again = hear_until("the new sheet's User Name field", "text", "User Name")
+        if asked_again != [("text", "User Name")]:
+            faults.append(f"signed in wrongly, a reader heard {asked_again}, not the new sheet's User Name once")
+        x_step(browser, "x_key", {"keys": "Escape"})
+        run_steps(browser, "Escape did not close the sheet", (
+            {"op": "assert_missing", "id": "sign_in_page", "timeout_secs": DEADLINE_SECS},))
+        closed = hear_until("the refusal's page", "document web", "Sign-in needed")
+        if closed != [("document web", "Sign-in needed")]:
+            faults.append(f"as Escape closed the sheet, a reader heard {closed}, not the refusal's page once")
     finally:
-        browser.ask({"op": "tap", "id": "sign_in_cancel"})
+        taken.stop()
+        browser.ask({"op": "tap", "id": "sign_in_cancel"})  # when a step failed with the sheet up
+    if faults:
+        raise Failure("; ".join(faults))
 
 
 def check_progress(reader, browser, address):

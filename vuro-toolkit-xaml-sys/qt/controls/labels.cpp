@@ -106,10 +106,12 @@ public:
     }
 
     void set_plain(const QString& text) {
+        const bool said = says_something();
         runs_.clear();
         setTextFormat(Qt::PlainText);
         setText(text);
         apply_interaction();
+        if (says_something() != said) notify_text_said(this, !said);
     }
 
     void set_selectable(bool on) {
@@ -131,8 +133,10 @@ public:
     void clear_runs() { set_plain({}); }
 
     void add_run(LabelRun run) {
+        const bool said = says_something();
         runs_.push_back(std::move(run));
         rebuild();
+        if (says_something() != said) notify_text_said(this, !said);
     }
 
     double pixel_size() const {
@@ -378,6 +382,11 @@ private:
         context.palette = palette();
         context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
         document.documentLayout()->draw(&painter, context);
+    }
+
+    bool says_something() const {
+        if (textFormat() == Qt::PlainText) return !text().isEmpty();
+        return std::any_of(runs_.begin(), runs_.end(), [](const LabelRun& run) { return !run.text.isEmpty(); });
     }
 
     bool has_link() const {

@@ -23,6 +23,12 @@ void vuro_xaml_host_children(QWidget* widget);
 // not the nameless widget that holds it.
 void vuro_xaml_focus_in_accessible_content(QWidget* widget);
 
+// The accessible content of a widget so marked is to be replaced, or is no
+// longer (a page whose site asked to sign in, until its load ends): a
+// screen reader is told of the new content taking the keyboard, not of
+// the content that goes, when the keyboard comes back to the widget meanwhile.
+void vuro_xaml_await_content_replacement(QWidget* widget, bool awaiting);
+
 // Marks a widget that takes the keyboard back as a cover over its window
 // closes, when what had it before the cover went meanwhile, if it is the one
 // such widget shown (a web view: the page shown after the tab that had the
