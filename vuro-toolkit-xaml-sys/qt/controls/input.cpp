@@ -201,9 +201,13 @@ public:
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (!receiver->isWidgetType()) return false;
-        if (is_press(*event)) return finish(false);
-        if (event->type() != QEvent::MouseButtonRelease) return false;
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if (!release && !is_press(*event)) return false;
+        // The widget's, not its window's, which hands it on. Told apart as
+        // the rest of the layer does it: the engine's page widget is built
+        // without type information, which a plain member call trips on.
+        if (qobject_cast<QWidget*>(receiver) == nullptr) return false;
+        if (!release) return finish(false);
         return static_cast<const QMouseEvent&>(*event).button() == Qt::MiddleButton && finish(true);
     }
 
