@@ -228,7 +228,14 @@ QRect default_secondary_frame(QSize requested) {
     if (screen == nullptr) return {QPoint(), requested};
     const auto box_of = [](const QRect& rect) { return WindowBox{rect.x(), rect.y(), rect.width(), rect.height()}; };
     WindowBox owner_box;
-    if (owner != nullptr) owner_box = box_of(owner->frameGeometry());
+    // The window's own frame, as the window system last told it: the widget's
+    // copy of the frame is taken at its last move or resize, and a window
+    // manager that changes the frame's borders after the resize (as openbox
+    // does on maximising) leaves that copy with the old borders.
+    if (owner != nullptr) {
+        const QWindow* handle = owner->windowHandle();
+        owner_box = box_of(handle != nullptr ? handle->frameGeometry() : owner->frameGeometry());
+    }
     const WindowBox box =
         secondary_window_box(requested.width(), requested.height(), owner != nullptr ? &owner_box : nullptr,
                              box_of(screen->availableGeometry()));
