@@ -299,7 +299,10 @@ private:
         QWidget* under = window->childAt(window->mapFromGlobal(global));
         element_->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
         for (; under != nullptr && under != window; under = under->parentWidget()) {
-            if (auto* field = dynamic_cast<FieldWidget*>(under)) {
+            // Qt's cast first, as the engine's page widget has no type
+            // information for a dynamic_cast to read.
+            auto* line = qobject_cast<QLineEdit*>(under);
+            if (auto* field = line != nullptr ? dynamic_cast<FieldWidget*>(line) : nullptr) {
                 return field->isEnabled() && !field->isReadOnly() ? field : nullptr;
             }
         }
