@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "thread_registry.hpp"
 
@@ -20,6 +21,11 @@ struct ListBinding {
     PackedNode node = 0;
     std::optional<ListSource> source;
     std::set<std::uint64_t> selection;
+    // The keys of the chosen rows and of the anchor, as they were chosen: rows
+    // given anew (a search narrowing the list) keep the choice on the same
+    // items, not on the same places, which hold other items by then.
+    std::optional<std::vector<std::uint64_t>> selected_keys;
+    std::optional<std::uint64_t> anchor_key;
     double width = 0;
     double height = 0;
     bool refresh_scheduled = false;
@@ -98,6 +104,45 @@ void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint
     Registry::write(list, [&](ListBinding& b) {
         b.selection = std::set<std::uint64_t>(rows.begin(), rows.end());
         b.anchor = rows.empty() ? std::nullopt : std::optional(rows.back());
+        b.selected_keys.reset();
+        b.anchor_key.reset();
+    });
+}
+
+void list_binding_remember_selection_keys(VuroXamlHandle list, const ListSource& source) {
+    auto chosen = Registry::read(list, [](const ListBinding& b) { return std::pair(b.selection, b.anchor); });
+    if (!chosen || !source.row_key || !source.row_count) return;
+    // Keys are program code, asked for while the registry is free.
+    const std::uint64_t count = source.row_count();
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t row : chosen->first) {
+        if (row < count) keys.push_back(source.row_key(row));
+    }
+    std::optional<std::uint64_t> anchor_key;
+    if (chosen->second && *chosen->second < count) anchor_key = source.row_key(*chosen->second);
+    Registry::write(list, [&](ListBinding& b) {
+        b.selected_keys = std::move(keys);
+        b.anchor_key = anchor_key;
+    });
+}
+
+void list_binding_selection_follow_keys(VuroXamlHandle list, const ListSource& source) {
+    auto kept = Registry::read(list, [](const ListBinding& b) { return std::pair(b.selected_keys, b.anchor_key); });
+    if (!kept || !kept->first || !source.row_key || !source.row_count) return;
+    const std::set<std::uint64_t> wanted(kept->first->begin(), kept->first->end());
+    std::set<std::uint64_t> selection;
+    std::optional<std::uint64_t> anchor;
+    const std::uint64_t count = source.row_count();
+    for (std::uint64_t row = 0; row < count; ++row) {
+        if (source.row_is_header(row)) continue;
+        const std::uint64_t key = source.row_key(row);
+        if (wanted.contains(key)) selection.insert(row);
+        if (!anchor && kept->second == key) anchor = row;
+    }
+    // The keys stay: a row a search hid is chosen again once it is back.
+    Registry::write(list, [&](ListBinding& b) {
+        b.selection = std::move(selection);
+        b.anchor = anchor;
     });
 }
 

@@ -227,7 +227,10 @@ void tk_list_refresh(VuroXamlHandle list, PackedNode node) {
     auto snapshot = list_binding_take_snapshot(list, node);
     if (!snapshot) return;
     const std::uint64_t rows = snapshot->source.row_count ? snapshot->source.row_count() : 0;
-    if (snapshot->reload) give_rows(list, snapshot->source, rows);
+    if (snapshot->reload) {
+        give_rows(list, snapshot->source, rows);
+        list_binding_selection_follow_keys(list, snapshot->source);
+    }
     vuro_winui_list_layout(list);
     ListCellMap cells = bind_cells(list, *snapshot, rows);
     fill_pinned_header(list, node, *snapshot, rows);
@@ -259,6 +262,7 @@ void tk_list_command(VuroXamlHandle list, const ListCommand& command) {
                 post_reveal(list, clamp32(c.position));
             } else if constexpr (std::is_same_v<C, ListCommand::Select>) {
                 list_binding_set_selection(list, c.positions);
+                if (auto source = list_binding_source(list)) list_binding_remember_selection_keys(list, *source);
                 push_selection(list);
             }
             // Editing is shown by the rows themselves.
@@ -282,6 +286,7 @@ void tk_list_on_row_event(VuroXamlHandle list, std::int32_t row, std::int32_t fl
         if (row >= 0 && source->row_is_header(static_cast<std::uint64_t>(row))) return;
         auto result =
             list_binding_row_event(list, static_cast<std::uint32_t>(flags), row, source->row_count(), *source);
+        list_binding_remember_selection_keys(list, *source);
         push_selection(list);
         if (result) tk_emit_event(result->first, std::move(result->second));
     });

@@ -144,10 +144,11 @@ TEST_F(ListNativeTest, RowChangesReachTheNativeListAsReloads) {
          {ListCommand::Changes{{{0, 1, 2}}}},
          6,
          {"headers(L, 1)", "reload(L, 6)", "layout(L)", "select(L, 1)"}},
+        // The chosen row (key 102) is gone, so nothing is chosen.
         {"remove",
          {ListCommand::Changes{{{1, 1, 3}}}},
          1,
-         {"headers(L, 1)", "reload(L, 1)", "layout(L)", "select(L, 1)"}},
+         {"headers(L, 1)", "reload(L, 1)", "layout(L)", "select(L, 0)"}},
         {"move",
          {ListCommand::Changes{{{2, 1, 1}}}},
          4,
@@ -398,6 +399,35 @@ TEST_F(ListNativeTest, RowEventsSelectAndEmit) {
     EXPECT_EQ(xaml::fake::control_prop(list, "selected"), "2,3,4");
     tk_list_on_row_event(list, 3, 4);
     EXPECT_EQ(events.back().event.get<PieceEvent::RowActivated>()->index, 3u);
+}
+
+// Rows given anew keep the choice on the rows it was made on, found by their
+// keys (row + offset here), as a search narrows a list and widens it again:
+// a chosen row the new rows lack is chosen no longer, and is again once it is
+// back; the anchor of a range goes with its row too.
+TEST_F(ListNativeTest, TheSelectionFollowsItsRowsKeysThroughReloads) {
+    create(/*multiple=*/true);
+    *rows.count = 6;
+    tk_list_set_source(list, rows.source());
+    xaml::fake::run_posted();
+    tk_list_on_row_event(list, 2, 0);
+    tk_list_on_row_event(list, 4, 2);  // keys 102 (the anchor) to 104
+    const auto reload_with = [&](std::uint64_t offset) {
+        *rows.key_offset = offset;
+        tk_list_command(list, ListCommand{ListCommand::Reload{}});
+        xaml::fake::run_posted();
+        return xaml::fake::control_prop(list, "selected");
+    };
+    EXPECT_EQ(reload_with(101), "1,2,3");  // one row fewer above them
+    EXPECT_EQ(reload_with(103), "0,1");    // 102 hidden
+    EXPECT_EQ(reload_with(100), "2,3,4");  // and back
+    EXPECT_EQ(reload_with(101), "1,2,3");
+    tk_list_on_row_event(list, 5, 2);  // Shift: from the anchor, now at 1
+    EXPECT_EQ(xaml::fake::control_prop(list, "selected"), "1,2,3,4,5");
+
+    // A selection the program sets is followed the same way.
+    tk_list_command(list, ListCommand{ListCommand::Select{{0}}});  // key 101
+    EXPECT_EQ(reload_with(99), "2");
 }
 
 TEST_F(ListNativeTest, ActionsAndMovesChangeRowsAndReload) {

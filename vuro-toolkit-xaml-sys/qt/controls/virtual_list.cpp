@@ -124,6 +124,7 @@ public:
             }
         }
         drag_.stop();
+        keyboard_on_choice_ = selected_.contains(focus_row_);
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
         relayout();
         if (kept) sync();
@@ -176,6 +177,13 @@ public:
         selected_.clear();
         for (std::int32_t i = 0; rows != nullptr && i < count; ++i) {
             if (rows[i] >= 0 && rows[i] < row_count()) selected_.insert(rows[i]);
+        }
+        // Rows given anew may move the chosen row (a search hid rows above
+        // it); the keyboard, on it before, goes with it, or Enter would open
+        // the row that took its old place.
+        if (std::exchange(keyboard_on_choice_, false) && !selected_.empty() && !selected_.contains(focus_row_)) {
+            focus_row_ = *selected_.begin();
+            place_ring();
         }
         for (ListCell& cell : cells_.all()) {
             if (mark(cell)) notify_row_selection(cell.container);
@@ -775,6 +783,8 @@ private:
     RowDrag drag_;
     std::set<std::int32_t> selected_;
     std::int32_t focus_row_ = 0;
+    // The keyboard was on a chosen row when the rows were last given anew.
+    bool keyboard_on_choice_ = false;
     KeyboardRowNews row_news_;
     std::optional<ContentNewsWatch> content_news_;
     RowFocusRing* ring_ = nullptr;

@@ -118,6 +118,12 @@ double list_binding_measure_height(VuroXamlHandle list, std::optional<double> pr
 bool list_binding_answer_moved(VuroXamlHandle list, double content);
 // The anchor becomes the last index as given, not the largest.
 void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint64_t>& rows);
+// Notes the keys of the selected rows and of the anchor, by the source's
+// rows as they are now.
+void list_binding_remember_selection_keys(VuroXamlHandle list, const ListSource& source);
+// After the rows were given anew: the selection and the anchor go to the
+// rows that now hold the noted keys; without noted keys they stay put.
+void list_binding_selection_follow_keys(VuroXamlHandle list, const ListSource& source);
 // A row moved from one index to another: the selection and the anchor stay
 // on the rows they were on, which now sit at other indices.
 void list_binding_follow_move(VuroXamlHandle list, std::uint64_t from, std::uint64_t to);
