@@ -132,7 +132,8 @@ void list_binding_selection_follow_keys(VuroXamlHandle list, const ListSource& s
     const std::set<std::uint64_t> wanted(kept->first->begin(), kept->first->end());
     std::set<std::uint64_t> selection;
     std::optional<std::uint64_t> anchor;
-    const std::uint64_t count = source.row_count();
+    // Nothing chosen needs no pass over what may be a long history.
+    const std::uint64_t count = wanted.empty() && !kept->second ? 0 : source.row_count();
     for (std::uint64_t row = 0; row < count; ++row) {
         if (source.row_is_header(row)) continue;
         const std::uint64_t key = source.row_key(row);
