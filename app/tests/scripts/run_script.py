@@ -203,6 +203,10 @@ keyboard focus:
       - x_window: {title_double_click: true}   # a double click on the
                             # program's window's title bar, which the window
                             # manager takes to maximize it or restore it
+      - x_window: {full_screen: true}       # the window manager is asked to
+                            # show the program's window full screen (false:
+                            # as before), as a desktop's full-screen key or
+                            # wmctrl asks it (index as for activate)
       - x_window: {frame: {x: 0, y: 0, width: 1920, height: 1260}}
                             # waits until the program's window (index as
                             # for activate) covers that rectangle of the
@@ -1024,6 +1028,11 @@ def x_window(browser, fields):
         move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
         xdotool(browser, *move, "click", "--repeat", "2", "--delay", "80", "1")
         return
+    if "full_screen" in fields:
+        # What a desktop's full-screen key or wmctrl asks of the window
+        # manager: the EWMH state request, sent to the root window.
+        set_full_screen(browser, window, bool(fields["full_screen"]))
+        return
     if fields.get("frame"):
         wait_window_frame(browser, window, fields["frame"])
         return
@@ -1482,6 +1491,61 @@ def root_property_set(display, name):
         present = bool(reply) and ctypes.c_uint32.from_address(reply + 8).value != 0  # the value's type
         ctypes.CDLL(None).free(ctypes.c_void_p(reply))
         return present
+    finally:
+        xcb.xcb_disconnect(connection)
+
+
+def window_manager_states(browser, window):
+    """The EWMH states the window manager shows on the window, by name."""
+    done = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=dict(os.environ, DISPLAY=browser.display),
+                          capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    return {name.strip() for name in done.stdout.split("=", 1)[1].split(",")} if "=" in done.stdout else set()
+
+
+def set_full_screen(browser, window, on):
+    """Asks the window manager for full screen, or out of it, until the
+    window shows that state. Under load openbox was seen to pass over a
+    first request now and then, leaving the state as it was, and to take
+    the same request at once when asked again, as a person presses the key
+    again when nothing happens."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    asks = 0
+    pause = threading.Event()
+    while True:
+        asked = time.monotonic()
+        set_window_manager_state(browser.display, int(window), "_NET_WM_STATE_FULLSCREEN", on)
+        asks += 1
+        while time.monotonic() < min(asked + 2, deadline):
+            if ("_NET_WM_STATE_FULLSCREEN" in window_manager_states(browser, window)) == on:
+                return
+            pause.wait(0.05)
+        if time.monotonic() >= deadline:
+            raise Failure(f"x_window: the window manager did not {'take' if on else 'leave'} full screen")
+
+
+def set_window_manager_state(display, window, state, on):
+    """Asks the window manager to add or remove the state (an EWMH
+    _NET_WM_STATE atom's name) on the client window."""
+    xcb = _xcb()
+    xcb.xcb_send_event.restype = _Cookie
+    xcb.xcb_send_event.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_char_p]
+    xcb.xcb_flush.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(display.encode(), None)
+    try:
+        if xcb.xcb_connection_has_error(connection):
+            raise Failure(f"x_window: no connection to {display}")
+        root = ctypes.c_uint32.from_address(xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data).value
+        atoms = []
+        for name in (b"_NET_WM_STATE", state.encode()):
+            reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 0, len(name), name), None)
+            atoms.append(ctypes.c_uint32.from_address(reply + 8).value if reply else 0)
+            ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        client_message, source_application = 33, 1
+        event = struct.pack("=BBHII5I", client_message, 32, 0, window, atoms[0], 1 if on else 0, atoms[1], 0,
+                            source_application, 0)
+        substructure_notify_and_redirect = (1 << 19) | (1 << 20)
+        xcb.xcb_send_event(connection, 0, root, substructure_notify_and_redirect, event)
+        xcb.xcb_flush(connection)
     finally:
         xcb.xcb_disconnect(connection)
 
