@@ -1509,12 +1509,10 @@ def set_full_screen(browser, window, on):
     the same request at once when asked again, as a person presses the key
     again when nothing happens."""
     deadline = time.monotonic() + X_DEADLINE_SECS
-    asks = 0
     pause = threading.Event()
     while True:
         asked = time.monotonic()
         set_window_manager_state(browser.display, int(window), "_NET_WM_STATE_FULLSCREEN", on)
-        asks += 1
         while time.monotonic() < min(asked + 2, deadline):
             if ("_NET_WM_STATE_FULLSCREEN" in window_manager_states(browser, window)) == on:
                 return
