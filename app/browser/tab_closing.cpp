@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_set.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
@@ -52,8 +54,20 @@ void reopen(const Browser& browser, std::optional<ClosedTab> entry) {
     if (!entry) return;
     browser.closed_count.decrement();
     const std::size_t count = browser.tab_keys.get().size();
-    browser_open_tab_with(browser, std::move(entry->url), std::move(entry->title), true, std::min(entry->index, count),
-                          false);
+    const std::string key = browser_open_tab_with(browser, std::move(entry->url), std::move(entry->title), true,
+                                                  std::min(entry->index, count), false);
+    // The page brought back takes the keyboard. The control that had it (the
+    // find bar of the tab left, a card of the overview) goes with what it
+    // was part of, and the keys then reached nothing. Under the library or
+    // a sheet it stays there, so that nothing is typed unseen. The tab's
+    // record exists once its page view is built, after this turn.
+    if (browser.library_pane.get_untracked() != kLibraryPaneClosed || browser.sheet.get_untracked() != 0) return;
+    vuro::post_main([browser, key] {
+        if (browser.selected_key.get_untracked() != key) return;
+        if (const auto tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); })) {
+            browser_tab_focus_page(*tab);
+        }
+    });
 }
 
 // Opens the overview once, whichever of its two tasks comes first, unless
