@@ -84,6 +84,14 @@ TEST_F(MirrorTest, CreationPropsMirrorByExactType) {
     }
 }
 
+TEST_F(MirrorTest, ATextFieldsPlaceholderLeavesItsTypedText) {
+    const NodeId node = make("vuro.text_field", true, AnyBox(TextFieldProps{"typed", "hint", 1}));
+    host->update_props(node, AnyBox(TextUpdate{TextUpdate::Text{"Suche"}}), false);
+    EXPECT_EQ(host->node_state_of(node)->text, "typed");
+    host->update_props(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"more", 0}}), false);
+    EXPECT_EQ(host->node_state_of(node)->text, "more");
+}
+
 struct UpdateStep {
     const char* name;
     std::function<AnyBox()> update;

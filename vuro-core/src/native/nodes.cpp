@@ -96,6 +96,9 @@ void mirror_update(TreeNode& node, const AnyBox& props) {
         // A number below 1 is looked up as option 0.
         node.text = option_text(node.options, static_cast<std::uint64_t>(std::max<std::int64_t>(node.number, 0)));
     } else if (const auto* text = props.get<TextUpdate>()) {
+        // A text field takes its placeholder this way (a new language, say);
+        // what the user typed in it stays its text.
+        if (node.kind == "vuro.text_field") return;
         if (const auto* u = std::get_if<TextUpdate::Text>(&text->value)) node.text = u->text;
     } else if (const auto* progress = props.get<ProgressUpdate>()) {
         std::visit(Overloaded{[&](const ProgressUpdate::Indeterminate&) {
