@@ -167,6 +167,25 @@ constexpr std::string_view kFindScript = R"JS((window.__pellixFind || (window.__
     index = -1;
     return state();
   }
+  // Where each small-letter position begins and ends in the page's text: a
+  // capital such as the dotted I becomes two units when made small, and the
+  // marks must still hold the page's own letters of the match.
+  function bounds(text, lower) {
+    if (lower.length === text.length) return null;
+    var starts = [], ends = [];
+    for (var i = 0; i < text.length;) {
+      var point = text.codePointAt(i), width = point > 0xffff ? 2 : 1;
+      var size = String.fromCodePoint(point).toLowerCase().length;
+      for (var j = 0; j < size; j++) {
+        starts.push(i);
+        ends.push(j ? i + width : i);
+      }
+      i += width;
+    }
+    starts.push(text.length);
+    ends.push(text.length);
+    return {starts: starts, ends: ends};
+  }
   function search(query) {
     clear();
     if (!query) return state();
@@ -180,16 +199,18 @@ constexpr std::string_view kFindScript = R"JS((window.__pellixFind || (window.__
       var node = nodes[k], text = node.nodeValue, lower = text.toLowerCase();
       var at = lower.indexOf(needle);
       if (at < 0) continue;
-      var fragment = document.createDocumentFragment(), from = 0;
+      var fragment = document.createDocumentFragment(), from = 0, map = bounds(text, lower);
       while (at >= 0 && marks.length < LIMIT) {
-        if (at > from) fragment.appendChild(document.createTextNode(text.slice(from, at)));
+        var past = at + needle.length;
+        var start = map ? map.starts[at] : at, end = map ? map.ends[past] : past;
+        if (start > from) fragment.appendChild(document.createTextNode(text.slice(from, start)));
         var mark = document.createElement("mark");
         mark.className = CLASS;
-        mark.textContent = text.slice(at, at + needle.length);
+        mark.textContent = text.slice(Math.max(start, from), end);
         fragment.appendChild(mark);
         marks.push(mark);
-        from = at + needle.length;
-        at = lower.indexOf(needle, from);
+        from = end;
+        at = lower.indexOf(needle, past);
       }
       if (from < text.length) fragment.appendChild(document.createTextNode(text.slice(from)));
       node.parentNode.replaceChild(fragment, node);
