@@ -139,6 +139,8 @@ void list_binding_selection_follow_keys(VuroXamlHandle list, const ListSource& s
         const std::uint64_t key = source.row_key(row);
         if (wanted.contains(key)) selection.insert(row);
         if (!anchor && kept->second == key) anchor = row;
+        // Keys are unique in a list: once all are placed the rest holds none.
+        if (selection.size() == wanted.size() && (anchor || !kept->second)) break;
     }
     // The keys stay: a row a search hid is chosen again once it is back.
     Registry::write(list, [&](ListBinding& b) {
