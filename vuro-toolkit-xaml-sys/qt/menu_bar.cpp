@@ -411,6 +411,21 @@ public:
     // ("Ctrl+," drawn ",+Ctrl") and brackets would turn round.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
+        // The bar holding the keys with no menu open (after Escape in one,
+        // or Alt) shows the title they are on: the style marks a title only
+        // while its menu is open, and the keys then went to a bar that
+        // looked idle. A title is also chosen while the pointer rests on it,
+        // which marks nothing; the bar takes the keyboard only once its
+        // window is active again.
+        const auto* title =
+            element == CE_MenuBarItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(option) : nullptr;
+        if (title != nullptr && (title->state & State_Selected) != 0 && (title->state & State_Sunken) == 0 &&
+            qobject_cast<const QMenuBar*>(widget) != nullptr && (widget->hasFocus() || !widget->underMouse())) {
+            QStyleOptionMenuItem chosen(*title);
+            chosen.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
         const auto* item = element == CE_MenuItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(option) : nullptr;
         const qsizetype tab = item != nullptr && item->direction == Qt::RightToLeft ? item->text.indexOf('\t') : -1;
         if (tab < 0) {

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -390,7 +391,51 @@ TEST(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
     vuro_xaml_destroy(root);
 }
 
-TEST_F(Menus, KeysForAClosedMenuOnX11) { xaml_test::expect_passing_on_x11("X11Menus.*", 1); }
+// How much of the title's place the bar paints in the highlight colour.
+int highlighted_pixels(QMenuBar* bar, QAction* title) {
+    const QImage drawn = bar->grab(bar->actionGeometry(title)).toImage();
+    const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) count += drawn.pixel(x, y) == highlight ? 1 : 0;
+    }
+    return count;
+}
+
+// Escape in a menu of the bar leaves the bar holding the keyboard, with the
+// keys on the menu's title: the bar shows that title chosen, as while its
+// menu was open, until a second Escape gives the keyboard back to the field.
+// The style marked it only with the menu open, and the keys typed then went
+// to a bar that looked idle.
+TEST(X11Menus, TheBarHoldingTheKeyboardShowsTheTitleItsKeysAreOn) {
+    if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under KeysForAClosedMenuOnX11";
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
+    vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
+    QMenuBar* bar = the_menu_bar();
+    ASSERT_NE(bar, nullptr);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    auto* field = new QLineEdit(qt::widget_of(root));
+    field->show();
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
+    QAction* edit = bar->actions().at(0);
+    QPointer<QMenu> menu = edit->menu();
+    EXPECT_EQ(highlighted_pixels(bar, edit), 0);
+    bar->setActiveAction(edit);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
+    const int open = highlighted_pixels(bar, edit);
+    EXPECT_GT(open, 0);
+
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+    ASSERT_FALSE(menu->isVisible());
+    ASSERT_EQ(bar->activeAction(), edit);
+    EXPECT_EQ(highlighted_pixels(bar, edit), open);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(highlighted_pixels(bar, edit), 0);
+    vuro_xaml_destroy(root);
+}
+
+TEST_F(Menus, KeysForAClosedMenuOnX11) { xaml_test::expect_passing_on_x11("X11Menus.*", 2); }
 
 // The bar's text changes whenever one item's state does, and its commands
 // take new numbers: the items whose lines are otherwise the same keep what
