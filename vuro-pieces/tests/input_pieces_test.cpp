@@ -416,6 +416,26 @@ TEST_F(TextFieldTest, AProgramWriteNamesTheTextItLastHeardFromTheField) {
     EXPECT_EQ(heard(), (std::vector<std::string>{"one over seed", "type over typed", "two over type", "six over two"}));
 }
 
+// A key typed over a completion, answered in the same round with that same
+// completion (the address field's history read for one more letter): the
+// text comes back to what the program wrote before the key, but the field
+// holds the key's text, so the completion goes in again. Sending nothing
+// left the field without it while the program took it as shown.
+TEST_F(TextFieldTest, AnEditAnsweredWithTheTextWrittenBeforeItIsWrittenAgain) {
+    const std::string completed = "127.0.0.1:8080";
+    TextFieldPiece piece{text};
+    piece.on_text = SharedFn<void(const std::string&)>([this, completed](const std::string& typed) {
+        reactive_batch([&] {
+            text.set(typed);
+            text.set(completed);
+        });
+    });
+    const NodeId node = mount(std::move(piece));
+    set(text, completed);
+    post(node, PieceEvent::TextChanged{"127.0"});
+    EXPECT_EQ(field_texts(), (std::vector<std::string>{completed, completed}));
+}
+
 TEST_F(TextFieldTest, EventsAfterTheOwnerIsGoneDoNothing) {
     const OwnerKey piece_owner = with_owner(owner, [] { return reactive_owner_new(); });
     const NodeId node = with_owner(piece_owner, [&] {

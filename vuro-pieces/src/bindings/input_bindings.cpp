@@ -233,7 +233,14 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
             *cells->pending.borrow_mut() = std::nullopt;
             text_field_write(node, *cells, now);
         },
-        std::move(seed));
+        std::move(seed),
+        [cells](const std::string& applied, const std::string& now) {
+            // A report not taken yet is what the field shows: the text can go
+            // to a key's text and back within one round (completed again for
+            // one more letter), and the field then lacks what it went back to.
+            const auto reported = cells->reported.borrow();
+            return applied == now && (!*reported || **reported == now);
+        });
 }
 
 void text_field_selection_step(OwnerKey owner, NodeId node,
