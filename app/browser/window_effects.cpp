@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,8 +19,6 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/node_accessors.hpp"
-#include "vuro/core/sleep.hpp"
-#include "vuro/prefs/file.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/trigger.hpp"
@@ -29,56 +26,6 @@
 
 namespace pellix {
 namespace {
-
-// The latest session text not yet written, and whether a write is on its way.
-struct SessionWriter {
-    std::optional<std::string> pending;
-    bool scheduled = false;
-};
-
-// The session text the timer has yet to write to the preference file, for
-// the process-exit hook: when the X server goes away, Qt ends the process at
-// once, with no window closed and no lifecycle phase sent, and the last
-// second's changes to the tabs were lost. Never destroyed: read at exit.
-struct UnwrittenSession {
-    std::mutex lock;
-    std::optional<std::string> text;
-};
-
-UnwrittenSession& unwritten_session() {
-    static auto* unwritten = new UnwrittenSession;
-    return *unwritten;
-}
-
-void set_unwritten_session(std::optional<std::string> text) {
-    UnwrittenSession& unwritten = unwritten_session();
-    const std::lock_guard guard(unwritten.lock);
-    unwritten.text = std::move(text);
-}
-
-// Runs after this thread's state is gone, so it goes to the file directly.
-void write_unwritten_session_at_exit() {
-    UnwrittenSession& unwritten = unwritten_session();
-    const std::lock_guard guard(unwritten.lock);
-    if (const auto text = std::exchange(unwritten.text, std::nullopt))
-        (void)vuro::prefs_file_set_now(kSessionKey, *text);
-}
-
-// One writer for the session: the installed preference store (the
-// preference file without one), so nothing else overwrites it behind the
-// store's back; a refused write is logged.
-void session_write_pending(SessionWriter& writer) {
-    const auto text = std::exchange(writer.pending, std::nullopt);
-    if (!text) return;
-    set_unwritten_session(std::nullopt);
-    vuro::prefs_after_write(kSessionKey, vuro::prefs_store_write(kSessionKey, *text));
-}
-
-vuro::Task<void> session_write_task(std::shared_ptr<SessionWriter> writer) {
-    co_await vuro::app_sleep_new(kSessionSaveDelayMs);
-    writer->scheduled = false;
-    session_write_pending(*writer);
-}
 
 // A user scroll down by more than the step hides the bars once the page is
 // past the threshold; a scroll up by more than the step shows them.
@@ -258,24 +205,14 @@ Session browser_session_snapshot(const Browser& browser) {
 }
 
 void browser_session_save_effect(const Browser& browser) {
-    auto writer = std::make_shared<SessionWriter>();
-    // An installed store (tests) is not the file the exit hook writes.
-    const bool to_file = !vuro::prefs_store_installed();
-    if (to_file) {
-        static std::once_flag registered;
-        std::call_once(registered, [] { std::atexit(write_unwritten_session_at_exit); });
-    }
+    // Written in the round of the change, not gathered for later: a process
+    // killed a moment after a new tab (a crash, a power cut) would lose it.
+    // The preference file writes once per round however many changes come.
     vuro::effect_watch_new([browser] { return browser_session_snapshot(browser); },
-                           [writer, to_file](const Session& now, const Session&) {
-                               writer->pending = addr_session_to_json(now);
-                               if (to_file) set_unwritten_session(writer->pending);
-                               if (writer->scheduled) return;
-                               writer->scheduled = true;
-                               vuro::app_spawn_local(session_write_task(writer));
+                           [](const Session& now, const Session&) {
+                               vuro::prefs_after_write(kSessionKey,
+                                                       vuro::prefs_store_write(kSessionKey, addr_session_to_json(now)));
                            });
-    // The last changes before quitting are not left waiting for the timer.
-    vuro::on_lifecycle(vuro::LifecyclePhase::WillTerminate,
-                       vuro::SharedFn<void()>([writer] { session_write_pending(*writer); }));
 }
 
 void address_text_effect(const Browser& browser) {

@@ -16,9 +16,6 @@
 namespace pellix {
 
 inline constexpr std::string_view kSessionKey = "pellix.session";
-// Session writes are gathered for this long, so a burst of changes (a page
-// load reports its address, title and progress) is written once.
-inline constexpr std::uint32_t kSessionSaveDelayMs = 1000;
 
 // On a change of selection: ends the opener chain unless the new tab is its
 // opener, stamps the viewed times, resets the address field, marks the tab

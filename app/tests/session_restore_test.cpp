@@ -146,6 +146,41 @@ TEST_F(SessionTest, TheSnapshotKeepsTheSelectionOnTheNearestKeptTab) {
     });
 }
 
+// The preference file as a power cut can leave it: cut off at some byte, or
+// with a block of zeros after its last whole line. The browser starts with
+// what is whole, without a word, and its next write keeps it.
+TEST_F(SessionTest, ACutOffPreferenceFileStartsWithWhatIsWhole) {
+    const std::string session = "pellix.session=" + addr_session_to_json(three_tabs());
+    const std::string head = "pellix.search.suggestions=false\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t tabs;
+    } cases[] = {
+        {"cut in the session", head + session.substr(0, session.size() / 2), 1},
+        {"cut before the session's line feed", head + session, 3},
+        {"zeros after the session", head + session + "\n" + std::string(4096, '\0'), 3},
+    };
+    for (const auto& c : cases) {
+        write_by_hand(c.text);
+        on_browser_thread([&] {
+            vuro::LogCapture log;
+            Browser b = browser_startup_restore();
+            sync_views(b);
+            EXPECT_EQ(b.tab_keys.get_untracked().size(), c.tabs) << c.what;
+            EXPECT_FALSE(vuro::prefs_bool_signal(kPrefSearchSuggestions).get_untracked()) << c.what;
+            browser_open_tab_with(b, "https://next.example/", "Next", true, std::nullopt, false);
+            sync_views(b);
+            settle();
+            for (const auto& record : log.records())
+                EXPECT_GT(record.level, vuro::Level::Warn) << c.what << ": " << record.message;
+        });
+        reload();
+        EXPECT_EQ(saved().value_or(Session{}).tabs.size(), c.tabs + 1) << c.what;
+        EXPECT_EQ(vuro::prefs_file_get("pellix.search.suggestions"), "false") << c.what;
+    }
+}
+
 // A store that keeps what it is given, or refuses everything.
 class MemoryStore final : public vuro::PreferenceStore {
 public:
@@ -193,16 +228,21 @@ TEST_F(SessionTest, TheSessionGoesThroughTheInstalledStoreAndARefusalIsLogged) {
     }
 }
 
-TEST_F(SessionTest, QuittingWritesWhatTheTimerStillHolds) {
+// A process killed right after a change (a crash, a power cut) gets no
+// chance to write what waits: the change is in the file once its round ends.
+TEST_F(SessionTest, EachChangeIsInTheFileOnceItsRoundEnds) {
     on_browser_thread([&] {
         Browser b = browser_startup_restore();
         sync_views(b);
         browser_tab_navigate(selected(b), "https://last-moment.example/");
-        vuro::reactive_drain();  // the change is gathered, the timer has not fired
-        EXPECT_FALSE(saved());
-        vuro::app_lifecycle_dispatch(vuro::LifecyclePhase::WillTerminate);
+        vuro::reactive_drain();
         ASSERT_TRUE(saved());
         EXPECT_EQ(saved()->tabs.at(0).url, "https://last-moment.example/");
+        browser_open_tab_with(b, "https://second.example/", "Second", true, std::nullopt, false);
+        sync_views(b);
+        vuro::reactive_drain();
+        EXPECT_EQ(saved()->tabs.size(), 2u);
+        EXPECT_EQ(saved()->selected, 1u);
     });
 }
 

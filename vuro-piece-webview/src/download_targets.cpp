@@ -143,12 +143,6 @@ std::string_view trim_name_ends(std::string_view text) {
     }
 }
 
-std::filesystem::path partial_file_of(const std::filesystem::path& path) {
-    std::filesystem::path partial = path;
-    partial += kPartialDownloadSuffix;
-    return partial;
-}
-
 // Paths handed to downloads of this process that have not ended. Nothing on
 // disk holds such a name until the engine writes its partial file, so that
 // a process ended before the first byte leaves nothing behind.
@@ -161,14 +155,14 @@ ClaimedPaths& claimed_paths() {
     return claimed;
 }
 
-// Claims the path when neither a file, a download's partial file nor a
-// running download of this process holds it: true when claimed, false when
-// taken, else the system's reason. The file is made exclusively and removed
-// at once: that tells whether the name is free on disk at this moment and
-// whether the folder takes files at all.
+// Claims the path when neither a file nor a running download of this
+// process holds it: true when claimed, false when taken, else the system's
+// reason. The file is made exclusively and removed at once: that tells
+// whether the name is free on disk at this moment and whether the folder
+// takes files at all. A partial file that no running download claims was
+// left by a run that was killed: it holds no name, as the engine writes a
+// new download beside it.
 std::expected<bool, std::error_code> claim(const std::filesystem::path& path) {
-    std::error_code unknown;
-    if (std::filesystem::exists(std::filesystem::symlink_status(partial_file_of(path), unknown))) return false;
     ClaimedPaths& claimed = claimed_paths();
     const std::lock_guard held(claimed.lock);
     if (claimed.paths.contains(path)) return false;

@@ -196,8 +196,9 @@ TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
         {{}, "report.pdf", "report.pdf"},
         {{"report.pdf"}, "report.pdf", "report (2).pdf"},
         {{"report.pdf", "report (2).pdf"}, "report.pdf", "report (3).pdf"},
-        // A download still being written holds its name through its partial file.
-        {{"report.pdf.download"}, "report.pdf", "report (2).pdf"},
+        // The partial file of a download cut off when its run was killed
+        // holds no name: no download of this process writes it.
+        {{"report.pdf.download"}, "report.pdf", "report.pdf"},
         {{"archive.tar.gz"}, "archive.tar.gz", "archive.tar (2).gz"},
         {{".profile"}, ".profile", ".profile (2)"},
         {{"notes"}, "notes", "notes (2)"},

@@ -88,6 +88,10 @@ A document is YAML:
                             # JSON, and no temporary file was left behind
       - expect_file: {name: report.pdf, size: 1495}   # the runner's own step:
                             # a file in the fixture downloads folder
+      - expect_folder: {folder: Downloads, has: [a.pdf], lacks: [b.pdf]}
+                            # the runner's own step: once the folder (of the
+                            # run's home) holds every "has" name, it holds
+                            # no "lacks" name
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
                             # the runner's own step: once rows whose url holds
                             # each "has" text are in the library file, none
@@ -659,6 +663,23 @@ def expect_file(home, fields):
             found = sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder"
             raise Failure(f"expect_file: no {fields['name']} of the expected size in {folder}; found {found}")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def expect_folder(home, fields):
+    """Once every "has" name is in the folder (relative to the run's home), none of "lacks" is."""
+    folder = os.path.join(home, fields["folder"])
+    deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
+    pause = threading.Event()
+    while True:
+        found = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if all(name in found for name in fields.get("has", [])):
+            break
+        if time.monotonic() > deadline:
+            raise Failure(f"expect_folder: {folder} holds {found}, not every one of {fields.get('has')}")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+    unwanted = [name for name in fields.get("lacks", []) if name in found]
+    if unwanted:
+        raise Failure(f"expect_folder: {folder} holds {unwanted} (all: {found})")
 
 
 def descendants(pid):
@@ -1873,6 +1894,9 @@ def run_document(program, name, document, failures, screens=None):
                 continue
             if op == "expect_library":
                 expect_library(home, fields)
+                continue
+            if op == "expect_folder":
+                expect_folder(home, fields)
                 continue
             if op == "expect_nowhere":
                 expect_nowhere(home, fields, tmp_before)
