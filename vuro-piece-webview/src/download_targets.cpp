@@ -155,17 +155,33 @@ ClaimedPaths& claimed_paths() {
     return claimed;
 }
 
-// Claims the path when neither a file nor a running download of this
-// process holds it: true when claimed, false when taken, else the system's
-// reason. The file is made exclusively and removed at once: that tells
-// whether the name is free on disk at this moment and whether the folder
-// takes files at all. A partial file that no running download claims was
-// left by a run that was killed: it holds no name, as the engine writes a
-// new download beside it.
+// Whether a process is writing the partial file of a download to `path`
+// (another profile saving into the same folder): it then holds the name.
+// One left by a killed run is written by nobody and holds none. A read lease
+// is refused while any process has the file open for writing; where no lease
+// is to be had, the file holds the name, as a writer may be there.
+bool partial_file_written(const std::filesystem::path& path) {
+    std::filesystem::path partial = path;
+    partial += kPartialDownloadSuffix;
+    const int fd = ::open(partial.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // A link or a file not ours to read stands there all the same.
+    if (fd < 0) return errno == ELOOP || errno == EACCES || errno == EPERM;
+    const bool unwritten = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (unwritten) (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+    return !unwritten;
+}
+
+// Claims the path when neither a file, a partial file being written nor a
+// running download of this process holds it: true when claimed, false when
+// taken, else the system's reason. The file is made exclusively and removed
+// at once: that tells whether the name is free on disk at this moment and
+// whether the folder takes files at all.
 std::expected<bool, std::error_code> claim(const std::filesystem::path& path) {
     ClaimedPaths& claimed = claimed_paths();
     const std::lock_guard held(claimed.lock);
     if (claimed.paths.contains(path)) return false;
+    if (partial_file_written(path)) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -220,6 +221,20 @@ TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
         ASSERT_TRUE(path) << c.name;
         EXPECT_EQ(*path, dir.file(c.chosen)) << c.name;
     }
+}
+
+// Another process saving the same name into the same folder (a second
+// profile) writes its partial file: that holds the name, where one left by a
+// killed run does not.
+TEST(DownloadTargets, APartialFileBeingWrittenHoldsItsName) {
+    TempDir dir;
+    dir.write("report.pdf.download");
+    {
+        std::ofstream writer(dir.file("report.pdf.download"), std::ios::app);
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(webview_unique_download_path(dir.path(), "report.pdf").value(), dir.file("report (2).pdf"));
+    }
+    EXPECT_EQ(webview_unique_download_path(dir.path(), "report.pdf").value(), dir.file("report.pdf"));
 }
 
 TEST(DownloadTargets, SearchIsBoundedAndFailsWithoutAFolder) {

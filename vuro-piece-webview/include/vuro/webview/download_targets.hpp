@@ -44,12 +44,13 @@ std::string webview_clean_file_name(std::string_view name, std::string_view fall
 // Numbered names tried after the name itself before giving up.
 inline constexpr int kMaxNumberedNames = 9999;
 
-// Claims a free path for `name` in `folder`, one where neither a file nor a
-// running download of this process is: the name itself, else
-// "stem (n).ext" for n = 2, 3, ... up to the bound; the stem is shortened
-// where the number would make the name too long. The claim is kept in
-// memory until released, and nothing is left on disk for it; a partial file
-// left by a killed run holds no name. `name` is cleaned first, unless it
+// Claims a free path for `name` in `folder`, one where neither a file, a
+// partial file some process is writing nor a running download of this
+// process is: the name itself, else "stem (n).ext" for n = 2, 3, ... up to
+// the bound; the stem is shortened where the number would make the name too
+// long. The claim is kept in memory until released, and nothing is left on
+// disk for it; a partial file left by a killed run holds no name. `name` is
+// cleaned first, unless it
 // fits and is clean but for leading full stops (".profile" is kept). Fails
 // with the system's reason when no file can be made in the folder, and with
 // `file_exists` when every name is taken.
