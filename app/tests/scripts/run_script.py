@@ -39,6 +39,10 @@ A document is YAML:
                             # under that name, not as a page
       /e.bin: {html: "bytes", attachment: e.bin, held: true}  # its first
                             # half sent, the rest held until the run ends
+                            # or a release step sends it
+      /f.bin: {html: "bytes", attachment: f.bin, cut: true}  # its first
+                            # half sent, then the connection dropped, as a
+                            # server that fails midway drops it
     flow:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
@@ -88,6 +92,12 @@ A document is YAML:
                             # JSON, and no temporary file was left behind
       - expect_file: {name: report.pdf, size: 1495}   # the runner's own step:
                             # a file in the fixture downloads folder
+      - release: {page: /e.bin}   # the runner's own step: a held page
+                            # sends the rest of its body (to every request
+                            # held so far and any later one)
+      - expect_files: {names: [report.pdf]}   # the runner's own step: the
+                            # fixture downloads folder holds exactly these
+                            # files (none: an empty list), within timeout_secs
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
                             # the runner's own step: once rows whose url holds
                             # each "has" text are in the library file, none
@@ -129,7 +139,9 @@ keyboard focus:
                             # timeout_secs: 10 (to wait for the element),
                             # x: 0.9, y: 0.5 (a point of the frame given as
                             # shares of it, as x_pixel takes, in place of
-                            # the centre)
+                            # the centre); dialog: true in place of id
+                            # aims at the dialog that has the keyboard, x
+                            # and y shares of its window
       - x_move: {id: "tab:2"}                # the pointer moves there, as for
                             # x_click (x and y too), and clicks nothing
       - x_drag: {id: "tab:1", to: "tab:3"}   # the left button pressed at the
@@ -254,6 +266,7 @@ import secrets
 import select
 import shutil
 import signal
+import socket
 import ssl
 import sqlite3
 import struct
@@ -321,6 +334,12 @@ class Pages:
                     self.wfile.flush()
                     held.wait(X_DEADLINE_SECS * 4)  # bounded, should the run end without setting it
                     data = data[len(data) // 2:]
+                if isinstance(page, dict) and page.get("cut"):
+                    self.wfile.write(data[:len(data) // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    return
                 self.wfile.write(data)
 
             def log_message(self, *args):
@@ -661,6 +680,17 @@ def expect_file(home, fields):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+def expect_files(home, fields):
+    folder = os.path.join(home, "cache", APP_ID, "cache", "fixture-downloads")
+    wanted = sorted(str(name) for name in fields.get("names") or [])
+    deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
+    pause = threading.Event()
+    while (found := sorted(os.listdir(folder)) if os.path.isdir(folder) else []) != wanted:
+        if time.monotonic() > deadline:
+            raise Failure(f"expect_files: {folder} holds {found}, not {wanted}")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 def descendants(pid):
     """The processes the program started (the web engine's helpers), and theirs."""
     parents = {}
@@ -947,9 +977,12 @@ def x_step(browser, op, fields, screens=None):
     elif op == "x_drag_out":
         x_drag_out(browser, fields)
     elif op == "x_click":
-        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
-                             settled_on_screen=True)
-        x, y = frame_point(frame, fields)
+        if fields.get("dialog"):
+            x, y = dialog_point(browser, fields)
+        else:
+            frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
+                                 settled_on_screen=True)
+            x, y = frame_point(frame, fields)
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
         # A synchronous move to where the pointer already is waits for a motion
         # that never comes (about 15 s), as the wheel's repeated clicks on one
@@ -1249,6 +1282,18 @@ def wait_focused(browser, *windows):
         if time.monotonic() > deadline:
             raise Failure(f"none of the windows {windows} took the keyboard within {X_DEADLINE_SECS} s")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def dialog_point(browser, fields):
+    """The point of the dialog that has the keyboard given as shares of its
+    window (x and y, default its centre), as x_click takes with dialog: true;
+    its buttons have no element of their own to aim at."""
+    wait_dialog_focused(browser)
+    rectangle = window_rectangle(browser, xdotool(browser, "getwindowfocus", "-f").strip())
+    if rectangle is None:
+        raise Failure("x_click: the dialog went before it was clicked")
+    x, y, width, height = rectangle
+    return (x + round(width * float(fields.get("x", 0.5))), y + round(height * float(fields.get("y", 0.5))))
 
 
 def wait_dialog_focused(browser):
@@ -1870,6 +1915,15 @@ def run_document(program, name, document, failures, screens=None):
                 continue
             if op == "expect_file":
                 expect_file(home, fields)
+                continue
+            if op == "expect_files":
+                expect_files(home, fields)
+                continue
+            if op == "release":
+                page = (document.get("pages") or {}).get(fields.get("page"))
+                if not isinstance(page, dict) or not isinstance(page.get("held"), threading.Event):
+                    raise Failure(f"step {number}: release: {fields.get('page')} is no held page")
+                page["held"].set()
                 continue
             if op == "expect_library":
                 expect_library(home, fields)
