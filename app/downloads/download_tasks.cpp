@@ -63,8 +63,13 @@ vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> tota
 
 void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_pane, bool from_private,
                                      wv::DownloadRequest request, wv::PromptResponder responder) {
-    vuro::app_spawn_local(browser_download_confirm_task(request.size, std::move(request.url), std::move(request.name),
-                                                        library_pane, request.id, std::move(responder), from_private));
+    // The engine gives up a download whose page goes while it is asked
+    // about, so the question goes with the page: answered later, it listed
+    // a download that never came.
+    const vuro::NodeId page = responder.page();
+    wv::webview_prompt_keep_question_task(page, vuro::app_spawn_local(browser_download_confirm_task(
+                                                    request.size, std::move(request.url), std::move(request.name),
+                                                    library_pane, request.id, std::move(responder), from_private)));
 }
 
 void download_save_to_folder(wv::PromptResponder responder, const std::optional<std::filesystem::path>& folder,

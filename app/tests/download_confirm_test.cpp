@@ -26,8 +26,9 @@ namespace wv = vuro::webview;
 // Every answer a prompt got, in order.
 struct Answers {
     std::vector<wv::PromptAnswer> given;
-    wv::PromptResponder responder(std::uint64_t prompt) {
-        return wv::PromptResponder(prompt, [this](std::uint64_t, wv::PromptAnswer answer) { given.push_back(answer); });
+    wv::PromptResponder responder(std::uint64_t prompt, vuro::NodeId page = {}) {
+        return wv::PromptResponder(
+            prompt, [this](std::uint64_t, wv::PromptAnswer answer) { given.push_back(answer); }, page);
     }
 };
 
@@ -141,6 +142,29 @@ TEST_F(DownloadConfirmTest, ADeclinedDownloadIsCancelledAndNotListed) {
         EXPECT_EQ(library_downloads().get_untracked().size(), before);
         EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
         EXPECT_FALSE(fs::exists(folder / "kept-out.zip"));
+    });
+}
+
+// The engine gives up a download whose page goes while it is asked about:
+// the question goes with the page, declined, and nothing is listed.
+TEST_F(DownloadConfirmTest, TheQuestionOfAPageThatGoesClosesAndListsNothing) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://files.example/");
+        const std::size_t before = library_downloads().get_untracked().size();
+        const vuro::NodeId page{1, 4100};
+        browser_download_prompt_handler(b.library_pane, false,
+                                        wv::DownloadRequest{10, "https://files.example/gone.zip", "gone.zip", "", 44},
+                                        answers.responder(44, page));
+        settle();
+        ASSERT_TRUE(vuro::app_present_newest_pending());
+        wv::webview_prompt_questions_end_for_node(page);
+        settle();
+        EXPECT_FALSE(vuro::app_present_newest_pending());
+        ASSERT_EQ(answers.given.size(), 1U);
+        EXPECT_FALSE(answers.given[0].ok);
+        EXPECT_EQ(library_downloads().get_untracked().size(), before);
+        EXPECT_FALSE(fs::exists(folder / "gone.zip"));
     });
 }
 

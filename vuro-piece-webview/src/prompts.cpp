@@ -70,16 +70,40 @@ PromptResponder responder_for(std::uint64_t id, const WebCommandTarget& target) 
 // The tasks that show a page's dialogs, by the page's node. Its dialog is
 // window-modal, so one left open for a tab that closed under it (as menu
 // keys do) kept the window's keyboard for a page that no longer was.
-std::unordered_map<NodeId, std::vector<std::uint64_t>>& page_dialog_tasks() {
-    thread_local std::unordered_map<NodeId, std::vector<std::uint64_t>> tasks;
+using PageTasks = std::unordered_map<NodeId, std::vector<std::uint64_t>>;
+PageTasks& page_dialog_tasks() {
+    thread_local PageTasks tasks;
     return tasks;
 }
 
-void keep_page_dialog_task(NodeId page, std::uint64_t task) {
+// The application's questions for a page, by the page's node; unlike its
+// dialogs they stay up while the page is out of sight, until it goes.
+PageTasks& page_question_tasks() {
+    thread_local PageTasks tasks;
+    return tasks;
+}
+
+void keep_page_task(PageTasks& kept, NodeId page, std::uint64_t task) {
     if (page.is_null() || task == 0) return;
-    std::vector<std::uint64_t>& tasks = page_dialog_tasks()[page];
+    std::vector<std::uint64_t>& tasks = kept[page];
     std::erase_if(tasks, [](std::uint64_t id) { return app_task_is_finished(id); });
     tasks.push_back(task);
+}
+
+void keep_page_dialog_task(NodeId page, std::uint64_t task) { keep_page_task(page_dialog_tasks(), page, task); }
+
+void end_page_tasks(PageTasks& kept, NodeId node) {
+    const auto found = kept.find(node);
+    if (found == kept.end()) return;
+    std::vector<std::uint64_t> tasks = std::move(found->second);
+    kept.erase(found);
+    // A cancelled task drops its request, which closes the dialog. That
+    // runs the native layer and the page's answer, so it waits for the
+    // next turn instead of running inside the disposal that ends the page:
+    // the window's own teardown would have run them between its tabs.
+    post_main([tasks = std::move(tasks)] {
+        for (const std::uint64_t task : tasks) app_task_cancel(task);
+    });
 }
 
 Task<void> page_dialog_task(PresentSpec spec, DialogKind kind, PromptResponder responder) {
@@ -260,19 +284,14 @@ void webview_default_dialog(DialogRequest request, PromptResponder responder) {
     keep_page_dialog_task(page, app_spawn_local(page_dialog_task(std::move(spec), request.kind, std::move(responder))));
 }
 
-void webview_prompt_dialogs_end_for_node(NodeId node) {
-    const auto found = page_dialog_tasks().find(node);
-    if (found == page_dialog_tasks().end()) return;
-    std::vector<std::uint64_t> tasks = std::move(found->second);
-    page_dialog_tasks().erase(found);
-    // A cancelled task drops its request, which closes the dialog. That
-    // runs the native layer and the page's answer, so it waits for the
-    // next turn instead of running inside the disposal that ends the page:
-    // the window's own teardown would have run them between its tabs.
-    post_main([tasks = std::move(tasks)] {
-        for (const std::uint64_t task : tasks) app_task_cancel(task);
-    });
+void webview_prompt_keep_question_task(NodeId page, std::uint64_t task) {
+    if (page.is_none()) return;
+    keep_page_task(page_question_tasks(), page, task);
 }
+
+void webview_prompt_questions_end_for_node(NodeId node) { end_page_tasks(page_question_tasks(), node); }
+
+void webview_prompt_dialogs_end_for_node(NodeId node) { end_page_tasks(page_dialog_tasks(), node); }
 
 std::string webview_page_host(std::string_view url) {
     const auto parsed = url::Url::parse(utf8_lossy(url));

@@ -236,6 +236,7 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
     on_cleanup(owner, [node] {
         webview_eval_end_for_node(node);
         webview_prompt_dialogs_end_for_node(node);
+        webview_prompt_questions_end_for_node(node);
     });
     if (unavailable) {
         webview_unavailable_add(node);

@@ -39,6 +39,10 @@ A document is YAML:
                             # under that name, not as a page
       /e.bin: {html: "bytes", attachment: e.bin, held: true}  # its first
                             # half sent, the rest held until the run ends
+                            # or a release step sends it
+      /f.bin: {html: "bytes", attachment: f.bin, cut: true}  # its first
+                            # half sent, then the connection dropped, as a
+                            # server that fails midway drops it
     flow:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
@@ -88,10 +92,15 @@ A document is YAML:
                             # JSON, and no temporary file was left behind
       - expect_file: {name: report.pdf, size: 1495}   # the runner's own step:
                             # a file in the fixture downloads folder
+      - release: {page: /e.bin}   # the runner's own step: a held page
+                            # sends the rest of its body (to every request
+                            # held so far and any later one)
       - expect_folder: {folder: Downloads, has: [a.pdf], lacks: [b.pdf]}
                             # the runner's own step: once the folder (of the
-                            # run's home) holds every "has" name, it holds
-                            # no "lacks" name
+                            # run's home; without one, the fixture downloads
+                            # folder) holds every "has" name, it holds no
+                            # "lacks" name; with exactly: [NAMES] it comes to
+                            # hold just those (none: an empty list)
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
                             # the runner's own step: once rows whose url holds
                             # each "has" text are in the library file, none
@@ -133,7 +142,9 @@ keyboard focus:
                             # timeout_secs: 10 (to wait for the element),
                             # x: 0.9, y: 0.5 (a point of the frame given as
                             # shares of it, as x_pixel takes, in place of
-                            # the centre)
+                            # the centre); dialog: true in place of id
+                            # aims at the dialog that has the keyboard, x
+                            # and y shares of its window
       - x_move: {id: "tab:2"}                # the pointer moves there, as for
                             # x_click (x and y too), and clicks nothing
       - x_drag: {id: "tab:1", to: "tab:3"}   # the left button pressed at the
@@ -258,6 +269,7 @@ import secrets
 import select
 import shutil
 import signal
+import socket
 import ssl
 import sqlite3
 import struct
@@ -325,6 +337,12 @@ class Pages:
                     self.wfile.flush()
                     held.wait(X_DEADLINE_SECS * 4)  # bounded, should the run end without setting it
                     data = data[len(data) // 2:]
+                if isinstance(page, dict) and page.get("cut"):
+                    self.wfile.write(data[:len(data) // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    return
                 self.wfile.write(data)
 
             def log_message(self, *args):
@@ -666,16 +684,19 @@ def expect_file(home, fields):
 
 
 def expect_folder(home, fields):
-    """Once every "has" name is in the folder (relative to the run's home), none of "lacks" is."""
-    folder = os.path.join(home, fields["folder"])
+    """The folder's names, once they settle as the step asks (see the step's help above)."""
+    folder = os.path.join(home, fields.get("folder") or os.path.join("cache", APP_ID, "cache", "fixture-downloads"))
+    exactly = sorted(str(name) for name in fields["exactly"] or []) if "exactly" in fields else None
     deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
     pause = threading.Event()
     while True:
         found = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-        if all(name in found for name in fields.get("has", [])):
+        settled = found == exactly if exactly is not None else all(name in found for name in fields.get("has", []))
+        if settled:
             break
         if time.monotonic() > deadline:
-            raise Failure(f"expect_folder: {folder} holds {found}, not every one of {fields.get('has')}")
+            wanted = exactly if exactly is not None else f"every one of {fields.get('has')}"
+            raise Failure(f"expect_folder: {folder} holds {found}, not {wanted}")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
     unwanted = [name for name in fields.get("lacks", []) if name in found]
     if unwanted:
@@ -968,9 +989,12 @@ def x_step(browser, op, fields, screens=None):
     elif op == "x_drag_out":
         x_drag_out(browser, fields)
     elif op == "x_click":
-        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
-                             settled_on_screen=True)
-        x, y = frame_point(frame, fields)
+        if fields.get("dialog"):
+            x, y = dialog_point(browser, fields)
+        else:
+            frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
+                                 settled_on_screen=True)
+            x, y = frame_point(frame, fields)
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
         # A synchronous move to where the pointer already is waits for a motion
         # that never comes (about 15 s), as the wheel's repeated clicks on one
@@ -1270,6 +1294,18 @@ def wait_focused(browser, *windows):
         if time.monotonic() > deadline:
             raise Failure(f"none of the windows {windows} took the keyboard within {X_DEADLINE_SECS} s")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def dialog_point(browser, fields):
+    """The point of the dialog that has the keyboard given as shares of its
+    window (x and y, default its centre), as x_click takes with dialog: true;
+    its buttons have no element of their own to aim at."""
+    wait_dialog_focused(browser)
+    rectangle = window_rectangle(browser, xdotool(browser, "getwindowfocus", "-f").strip())
+    if rectangle is None:
+        raise Failure("x_click: the dialog went before it was clicked")
+    x, y, width, height = rectangle
+    return (x + round(width * float(fields.get("x", 0.5))), y + round(height * float(fields.get("y", 0.5))))
 
 
 def wait_dialog_focused(browser):
@@ -1891,6 +1927,13 @@ def run_document(program, name, document, failures, screens=None):
                 continue
             if op == "expect_file":
                 expect_file(home, fields)
+                continue
+                continue
+            if op == "release":
+                page = (document.get("pages") or {}).get(fields.get("page"))
+                if not isinstance(page, dict) or not isinstance(page.get("held"), threading.Event):
+                    raise Failure(f"step {number}: release: {fields.get('page')} is no held page")
+                page["held"].set()
                 continue
             if op == "expect_library":
                 expect_library(home, fields)

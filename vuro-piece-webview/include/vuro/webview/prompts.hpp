@@ -96,6 +96,11 @@ void webview_default_dialog(DialogRequest request, PromptResponder responder);
 // Closes, on the next turn, the dialogs and file choices still open for
 // the page: its web view's node is gone.
 void webview_prompt_dialogs_end_for_node(NodeId node);
+// Keeps a task of the application's that asks the user on the page's
+// behalf (a download's question), so that it ends, on the next turn, when
+// the page's node goes: the engine has given up what it asked about.
+void webview_prompt_keep_question_task(NodeId page, std::uint64_t task);
+void webview_prompt_questions_end_for_node(NodeId node);
 // The host of an address without its port; empty when there is none.
 std::string webview_page_host(std::string_view url);
 // The file types a page accepts as picker extensions; empty (no filter) when
