@@ -365,7 +365,10 @@ TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
 // bar back in its keyboard mode, and the next keys would not reach the field.
 // Run by KeysForAClosedMenuOnX11: offscreen, a closed menu gives the bar no
 // keyboard mode at all.
-TEST(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
+// Each in a layer of its own: a window the one before left would leak.
+using X11Menus = xaml_test::QtLayer;
+
+TEST_F(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
     if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under KeysForAClosedMenuOnX11";
     VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
     vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
@@ -407,7 +410,7 @@ int highlighted_pixels(QMenuBar* bar, QAction* title) {
 // menu was open, until a second Escape gives the keyboard back to the field.
 // The style marked it only with the menu open, and the keys typed then went
 // to a bar that looked idle.
-TEST(X11Menus, TheBarHoldingTheKeyboardShowsTheTitleItsKeysAreOn) {
+TEST_F(X11Menus, TheBarHoldingTheKeyboardShowsTheTitleItsKeysAreOn) {
     if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under KeysForAClosedMenuOnX11";
     VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
     vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
