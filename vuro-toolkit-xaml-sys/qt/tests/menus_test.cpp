@@ -366,20 +366,32 @@ TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
 // Run by KeysForAClosedMenuOnX11: offscreen, a closed menu gives the bar no
 // keyboard mode at all.
 // Each in a layer of its own: a window the one before left would leak.
-using X11Menus = xaml_test::QtLayer;
+class X11Menus : public xaml_test::QtLayer {
+protected:
+    // A window whose bar holds an Edit menu, with the keyboard in a field.
+    void open_with_field() {
+        VuroXamlWindow* main = open_window();
+        vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
+        bar = the_menu_bar();
+        ASSERT_NE(bar, nullptr);
+        root = vuro_xaml_window_root(main);
+        field = new QLineEdit(qt::widget_of(root));
+        field->show();
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
+        edit = bar->actions().at(0);
+        menu = edit->menu();
+    }
+
+    QMenuBar* bar = nullptr;
+    VuroXamlHandle root = nullptr;
+    QLineEdit* field = nullptr;
+    QAction* edit = nullptr;
+    QPointer<QMenu> menu;
+};
 
 TEST_F(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
     if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under KeysForAClosedMenuOnX11";
-    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
-    vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
-    QMenuBar* bar = the_menu_bar();
-    ASSERT_NE(bar, nullptr);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    auto* field = new QLineEdit(qt::widget_of(root));
-    field->show();
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
-    QAction* edit = bar->actions().at(0);
-    QPointer<QMenu> menu = edit->menu();
+    ASSERT_NO_FATAL_FAILURE(open_with_field());
     bar->setActiveAction(edit);  // as its access key does
     ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
     QWindow* menu_window = menu->windowHandle();
@@ -412,16 +424,7 @@ int highlighted_pixels(QMenuBar* bar, QAction* title) {
 // to a bar that looked idle.
 TEST_F(X11Menus, TheBarHoldingTheKeyboardShowsTheTitleItsKeysAreOn) {
     if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under KeysForAClosedMenuOnX11";
-    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
-    vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
-    QMenuBar* bar = the_menu_bar();
-    ASSERT_NE(bar, nullptr);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    auto* field = new QLineEdit(qt::widget_of(root));
-    field->show();
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
-    QAction* edit = bar->actions().at(0);
-    QPointer<QMenu> menu = edit->menu();
+    ASSERT_NO_FATAL_FAILURE(open_with_field());
     EXPECT_EQ(highlighted_pixels(bar, edit), 0);
     bar->setActiveAction(edit);
     ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
