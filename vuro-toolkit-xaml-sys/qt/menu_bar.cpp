@@ -453,8 +453,9 @@ void build_menu_items(QMenu* menu, std::string_view text, bool register_accelera
 void popup_menu(QMenu* menu, const QPoint& at, bool by_key) {
     menu->popup(at);
     if (!by_key) return;
+    // A disabled line cannot show as chosen: the keys would start on nothing.
     for (QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->isVisible()) return menu->setActiveAction(action);
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled()) return menu->setActiveAction(action);
     }
 }
 

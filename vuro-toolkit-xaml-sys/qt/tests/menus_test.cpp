@@ -119,13 +119,15 @@ std::string active_line(QWidget* element) {
 }
 
 // A menu opened by a key (the menu key, Shift+F10, Enter on a button with a
-// menu) starts on its first line, where a reader heard nothing until the
-// first arrow key; opened by the pointer it starts on none, whichever way
-// the element carries its menu.
+// menu) starts on its first line that can be chosen, where a reader heard
+// nothing until the first arrow key (and a disabled first line, a page
+// field's Undo, showed no line chosen); opened by the pointer it starts on
+// none, whichever way the element carries its menu.
 TEST_F(Menus, AMenuOpenedByAKeyStartsOnItsFirstLine) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = vuro_xaml_window_root(window);
-    constexpr const char* lines = "A\t7\t-1\t0\t0\t1\tBack\t\t\n-\nA\t8\t-1\t0\t0\t1\tReload\t\t\n";
+    constexpr const char* lines =
+        "A\t6\t-1\t0\t0\t0\tUndo\t\t\nA\t7\t-1\t0\t0\t1\tBack\t\t\n-\nA\t8\t-1\t0\t0\t1\tReload\t\t\n";
     g_menu_text = lines;
     const auto attached = [](VuroXamlHandle target) { vuro_xaml_set_context_menu(target, lines); };
     const auto asked = [](VuroXamlHandle target) { vuro_xaml_enable_context_request(target, 3, &answer_menu); };
