@@ -58,7 +58,8 @@ std::string view_desktop_site_text(const Browser& browser) {
 }
 
 bool view_page_bookmarked(const BrowserTab& tab, const BookmarkList& bookmarks) {
-    const auto key = addr_page_key_url(browser_tab_public_url(tab));
+    // A bookmark is stored without the user name and password of its page.
+    const auto key = addr_page_key_url(addr_without_credentials(browser_tab_public_url(tab)));
     if (!key) return false;
     return library_bookmarks_contain_page(bookmarks, key);
 }

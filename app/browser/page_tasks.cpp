@@ -256,8 +256,8 @@ void browser_history_write_task_start(EditReply reply) {
 void browser_toggle_bookmark(const Browser& browser) {
     const auto tab = signal_untrack_selected_tab(browser);
     if (!tab || !vuro::untrack([&] { return browser_tab_shows_page(*tab); })) return;
-    vuro::app_spawn_local(browser_toggle_bookmark_task(tab->title.get_untracked(),
-                                                       browser_tab_public_url_untracked(*tab), tab->web_view));
+    vuro::app_spawn_local(browser_toggle_bookmark_task(
+        tab->title.get_untracked(), addr_without_credentials(browser_tab_public_url_untracked(*tab)), tab->web_view));
 }
 
 std::optional<Browser> browser_find_state_in_scope() {

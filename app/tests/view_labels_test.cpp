@@ -149,6 +149,17 @@ TEST_F(ViewLabelsTest, OnlyPagesWithAPageKeyCountAsBookmarked) {
     });
 }
 
+TEST_F(ViewLabelsTest, APageSignedInThroughItsAddressMatchesItsBookmarkWithoutThem) {
+    on_browser_thread([&] {
+        install_catalog();
+        const auto bookmarks =
+            vuro::signal_new(std::vector<Bookmark>{Bookmark{1, "https://page.example/a", "A", 0, 0}});
+        EXPECT_TRUE(view_page_bookmarked(selected(browser_on("https://ann:secret@page.example/a")), bookmarks));
+        EXPECT_TRUE(view_page_bookmarked(selected(browser_on("https://ann@page.example/a#top")), bookmarks));
+        EXPECT_FALSE(view_page_bookmarked(selected(browser_on("https://ann:secret@page.example/b")), bookmarks));
+    });
+}
+
 TEST(ViewSuggestionTextTest, TitlesAndSymbolsByForm) {
     using S = AddressSuggestion;
     struct Case {

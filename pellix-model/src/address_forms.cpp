@@ -128,6 +128,14 @@ std::optional<std::string> addr_page_key_url(std::string_view text) {
     return std::string(url->href_without_fragment());
 }
 
+std::string addr_without_credentials(std::string_view text) {
+    auto url = Url::parse(text);
+    if (!url || !url->has_credentials()) return std::string(text);
+    url->set_username("");
+    url->set_password("");
+    return std::string(url->href());
+}
+
 std::optional<std::string> addr_site_key(std::string_view text) {
     const auto url = Url::parse(text);
     if (!url) return std::nullopt;

@@ -6,7 +6,6 @@
 #include "text_scan.hpp"
 #include "vuro/base/civil_date.hpp"
 #include "vuro/base/text.hpp"
-#include "vuro/url/url.hpp"
 
 namespace pellix {
 
@@ -77,14 +76,7 @@ std::optional<HistoryVisit> addr_history_visit(std::string_view url, std::string
     if (is_private) return std::nullopt;
     auto key = addr_page_key_url(url);
     if (!key) return std::nullopt;
-    // A user name and password typed into the address would sit in the
-    // library's file in the clear and come back in every suggestion of it.
-    if (auto parsed = vuro::url::Url::parse(*key); parsed && parsed->has_credentials()) {
-        parsed->set_username("");
-        parsed->set_password("");
-        key = std::string(parsed->href());
-    }
-    HistoryVisit visit{std::move(*key), std::nullopt, typed};
+    HistoryVisit visit{addr_without_credentials(*key), std::nullopt, typed};
     if (const std::string_view trimmed = vuro::trim_white_space(title); !trimmed.empty())
         visit.title = std::string(trimmed);
     return visit;

@@ -23,6 +23,10 @@ std::string addr_display_address(std::string_view text, bool full);
 std::string addr_editable_address(std::string_view text);
 // http, https and file addresses without their fragment; none otherwise.
 std::optional<std::string> addr_page_key_url(std::string_view text);
+// The address without a user name and password; other text unchanged. What
+// the library keeps of a page: typed into the address, they would sit in its
+// file in the clear and show in its lists, tiles and suggestions.
+std::string addr_without_credentials(std::string_view text);
 // The lowercased host without one leading "www."; none without a host.
 std::optional<std::string> addr_site_key(std::string_view text);
 // The raw text without everything through its first "://" and one "www.".
