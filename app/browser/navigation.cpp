@@ -92,7 +92,8 @@ void record_title(const BrowserTab& tab, const NavState& state, const std::strin
     if (tab.is_private) return;
     const std::string page = state.url.empty() ? browser_tab_public_url_untracked(tab) : browser_to_public(state.url);
     if (!addr_records_history(page, false)) return;
-    const auto key = addr_page_key_url(page);
+    // The row is kept without the address's user name and password.
+    const auto key = addr_page_key_url(addr_without_credentials(page));
     if (!key) return;
     auto job = library_store().submit_edit<std::monostate>(
         false, [key = *key, title](ModelContainer& c) -> DbResult<std::monostate> {

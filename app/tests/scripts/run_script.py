@@ -105,7 +105,9 @@ A document is YAML:
                             # the runner's own step: once rows whose url holds
                             # each "has" text are in the library file, none
                             # holds a "lacks" text; with typed: {TEXT: N}
-                            # history rows holding TEXT were typed N times
+                            # history rows holding TEXT were typed N times;
+                            # with titled: {TEXT: TITLE} a row whose url holds
+                            # TEXT is titled TITLE
       - expect_nowhere: {texts: [secret.example, ann], besides: [Downloads/secret.pdf]}
                             # the runner's own step, best while the program is
                             # not running: no file it could have written (its
@@ -834,12 +836,19 @@ def expect_library(home, fields):
         raise Failure(f"expect_library: no table {table}")
     deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
     pause = threading.Event()
+    titled = fields.get("titled") or {}
     while True:
         urls = library_urls(home, table)
-        if all(any(text in url for url in urls) for text in fields.get("has", [])):
+        titles = library_titles(home, table, titled)
+        if all(any(text in url for url in urls) for text in fields.get("has", [])) and all(
+            title in titles[text] for text, title in titled.items()
+        ):
             break
         if time.monotonic() > deadline:
-            raise Failure(f"expect_library: {table} holds {urls}, not every one of {fields.get('has')}")
+            raise Failure(
+                f"expect_library: {table} holds {urls} titled {titles}, not every one of "
+                f"{fields.get('has')} titled {titled}"
+            )
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
     unwanted = [url for url in urls for text in fields.get("lacks", []) if text in url]
     if unwanted:
@@ -848,6 +857,22 @@ def expect_library(home, fields):
         marks = library_typed_counts(home, text)
         if any(mark != count for mark in marks.values()):
             raise Failure(f"expect_library: typed counts {marks}, not {count} for {text}")
+
+
+def library_titles(home, table, titled):
+    """The titles of the rows whose url holds each text of titled."""
+    path = os.path.join(home, "data", APP_ID, "library.db")
+    titles = {text: [] for text in titled}
+    if not titled or not os.path.isfile(path):
+        return titles
+    try:
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5) as library:
+            for text in titled:
+                query = f'SELECT title FROM "{table}" WHERE instr(url, ?) > 0'
+                titles[text] = [row[0] for row in library.execute(query, (text,))]
+    except sqlite3.Error:
+        pass  # not created yet
+    return titles
 
 
 def library_typed_counts(home, text):
