@@ -13,6 +13,8 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
+#include "pellix/model/address_forms.hpp"
+#include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/core_registries.hpp"
@@ -161,6 +163,19 @@ void browser_user_agent_effect(const Browser& browser) {
                                if (!tab) return;
                                if (tab->loaded.get_untracked()) browser_tab_unload(*tab);
                                browser_deferred_wake_task_start(*tab);
+                           });
+}
+
+void browser_default_zoom_effect(const Browser& browser) {
+    // A site without a zoom of its own is shown at the default: a new
+    // default reaches the pages open now, not only the next ones loaded.
+    vuro::effect_watch_new([] { return vuro::prefs_i64_signal(kPrefZoom).get(); },
+                           [tabs = browser.tabs](std::int64_t, std::int64_t) {
+                               const TabMap open = tabs.get_untracked();
+                               for (const auto& [id, tab] : open) {
+                                   const auto site = addr_site_key(browser_tab_public_url_untracked(tab));
+                                   if (site) tab.zoom.set(browser_site_zoom(tab, *site));
+                               }
                            });
 }
 

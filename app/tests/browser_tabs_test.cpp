@@ -137,6 +137,26 @@ TEST_F(TabSetTest, APrivateTabsZoomStaysWithTheTab) {
     });
 }
 
+// A new default zoom, chosen in Settings, reaches the pages open now that
+// follow it; a site zoomed on its own, in a tab or in a private tab, stays.
+TEST_F(TabSetTest, ANewDefaultZoomReachesOpenPagesOfSitesWithoutTheirOwn) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(2);
+        browser_default_zoom_effect(b);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page1.example/b", "", true, false}, false, std::nullopt);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page3.example/", "", true, false}, false, std::nullopt);
+        sync_views(b);
+        browser_set_zoom_percent(tab(b, "2"), 150);
+        browser_set_zoom_percent(tab(b, "4"), 175);
+        const std::string stored = vuro::prefs_string_signal(kPrefSitesZoom).get_untracked();
+        vuro::prefs_i64_signal(kPrefZoom).set(125);
+        settle();
+        const std::pair<const char*, std::int64_t> cases[] = {{"1", 125}, {"2", 150}, {"3", 125}, {"4", 175}};
+        for (const auto& [key, zoom] : cases) EXPECT_EQ(tab(b, key).zoom.get_untracked(), zoom) << "tab " << key;
+        EXPECT_EQ(vuro::prefs_string_signal(kPrefSitesZoom).get_untracked(), stored);
+    });
+}
+
 TEST_F(TabSetTest, LazyTabsSleepUntilSelected) {
     on_browser_thread([&] {
         Browser b = browser_state_new();
