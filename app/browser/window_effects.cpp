@@ -166,17 +166,22 @@ void browser_user_agent_effect(const Browser& browser) {
                            });
 }
 
-void browser_default_zoom_effect(const Browser& browser) {
-    // A site without a zoom of its own is shown at the default: a new
-    // default reaches the pages open now, not only the next ones loaded.
-    vuro::effect_watch_new([] { return vuro::prefs_i64_signal(kPrefZoom).get(); },
-                           [tabs = browser.tabs](std::int64_t, std::int64_t) {
-                               const TabMap open = tabs.get_untracked();
-                               for (const auto& [id, tab] : open) {
-                                   const auto site = addr_site_key(browser_tab_public_url_untracked(tab));
-                                   if (site) tab.zoom.set(browser_site_zoom(tab, *site));
-                               }
-                           });
+void browser_site_zooms_effect(const Browser& browser) {
+    // A zoom belongs to its site: the site's other pages open now follow a
+    // zoom set on one of them, and the pages of sites without a zoom of
+    // their own follow a new default, not only the pages loaded next.
+    vuro::effect_watch_new(
+        [] {
+            return std::pair(vuro::prefs_i64_signal(kPrefZoom).get(), vuro::prefs_string_signal(kPrefSitesZoom).get());
+        },
+        [tabs = browser.tabs](const std::pair<std::int64_t, std::string>&,
+                              const std::pair<std::int64_t, std::string>&) {
+            const TabMap open = tabs.get_untracked();
+            for (const auto& [id, tab] : open) {
+                const auto site = addr_site_key(browser_tab_public_url_untracked(tab));
+                if (site) tab.zoom.set(browser_site_zoom(tab, *site));
+            }
+        });
 }
 
 void browser_live_tab_limit_effect(const Browser& browser) {
