@@ -110,6 +110,7 @@ Browser browser_startup_restore() {
     browser_selection_effect(browser);
     browser_live_tab_limit_effect(browser);
     browser_user_agent_effect(browser);
+    browser_site_zooms_effect(browser);
     vuro::on_lifecycle(vuro::LifecyclePhase::DidReceiveMemoryWarning,
                        vuro::SharedFn<void()>([browser] { browser_reset_flagged_tabs(browser, 1); }));
     if (browser.restores_session) browser_session_save_effect(browser);

@@ -13,6 +13,8 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
+#include "pellix/model/address_forms.hpp"
+#include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/core_registries.hpp"
@@ -162,6 +164,24 @@ void browser_user_agent_effect(const Browser& browser) {
                                if (tab->loaded.get_untracked()) browser_tab_unload(*tab);
                                browser_deferred_wake_task_start(*tab);
                            });
+}
+
+void browser_site_zooms_effect(const Browser& browser) {
+    // A zoom belongs to its site: the site's other pages open now follow a
+    // zoom set on one of them, and the pages of sites without a zoom of
+    // their own follow a new default, not only the pages loaded next.
+    vuro::effect_watch_new(
+        [] {
+            return std::pair(vuro::prefs_i64_signal(kPrefZoom).get(), vuro::prefs_string_signal(kPrefSitesZoom).get());
+        },
+        [tabs = browser.tabs](const std::pair<std::int64_t, std::string>&,
+                              const std::pair<std::int64_t, std::string>&) {
+            const TabMap open = tabs.get_untracked();
+            for (const auto& [id, tab] : open) {
+                const auto site = addr_site_key(browser_tab_public_url_untracked(tab));
+                if (site) tab.zoom.set(browser_site_zoom(tab, *site));
+            }
+        });
 }
 
 void browser_live_tab_limit_effect(const Browser& browser) {

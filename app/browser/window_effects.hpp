@@ -32,6 +32,7 @@ void browser_bars_autohide_effect(const Browser& browser, vuro::SharedFn<std::in
 void tab_page_state_effect(const BrowserTab& tab);
 void tab_blocked_count_effect(const BrowserTab& tab);
 void browser_user_agent_effect(const Browser& browser);
+void browser_site_zooms_effect(const Browser& browser);
 void browser_live_tab_limit_effect(const Browser& browser);
 void browser_session_save_effect(const Browser& browser);
 void address_text_effect(const Browser& browser);

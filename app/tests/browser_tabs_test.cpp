@@ -137,6 +137,36 @@ TEST_F(TabSetTest, APrivateTabsZoomStaysWithTheTab) {
     });
 }
 
+// A zoom belongs to its site: the site's other pages open now follow it, in
+// private tabs too unless they zoomed the site on their own, and a new
+// default, chosen in Settings, reaches the open pages of sites without one.
+TEST_F(TabSetTest, OpenPagesFollowTheirSitesZoomAndANewDefault) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(2);
+        browser_site_zooms_effect(b);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page1.example/b", "", true, false}, false, std::nullopt);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page3.example/", "", true, false}, false, std::nullopt);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://page1.example/c", "", false, false}, false, std::nullopt);
+        sync_views(b);
+        browser_set_zoom_percent(tab(b, "2"), 150);
+        browser_set_zoom_percent(tab(b, "4"), 175);
+        settle();
+        const std::string stored = vuro::prefs_string_signal(kPrefSitesZoom).get_untracked();
+        vuro::prefs_i64_signal(kPrefZoom).set(125);
+        settle();
+        EXPECT_EQ(vuro::prefs_string_signal(kPrefSitesZoom).get_untracked(), stored);
+        const auto zooms = [&] {
+            std::vector<std::int64_t> all;
+            for (const char* key : {"1", "2", "3", "4", "5"}) all.push_back(tab(b, key).zoom.get_untracked());
+            return all;
+        };
+        EXPECT_EQ(zooms(), (std::vector<std::int64_t>{125, 150, 125, 175, 125}));
+        browser_set_zoom_percent(tab(b, "1"), 115);
+        settle();
+        EXPECT_EQ(zooms(), (std::vector<std::int64_t>{115, 150, 115, 175, 115}));
+    });
+}
+
 TEST_F(TabSetTest, LazyTabsSleepUntilSelected) {
     on_browser_thread([&] {
         Browser b = browser_state_new();
