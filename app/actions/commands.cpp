@@ -238,7 +238,13 @@ Command view_command_site_blocking_default(Browser browser) {
 Command view_command_open_location(Browser browser) {
     return Command([browser = std::move(browser)] {
         browser_close_covers(browser);
-        browser.address.editing.set(true);
+        // Already in the field, the next typing would go on after what is
+        // there: the whole text is chosen, as on entering the field.
+        if (browser.address.editing.get_untracked()) {
+            browser_address_select_all(browser.address);
+        } else {
+            browser.address.editing.set(true);
+        }
     });
 }
 

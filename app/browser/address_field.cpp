@@ -96,6 +96,10 @@ std::string browser_address_edit_text(const Browser& browser) {
     });
 }
 
+void browser_address_select_all(const AddressBar& bar) {
+    select_range(bar, 0, vuro::count_scalars(bar.text.get_untracked()));
+}
+
 void browser_address_begin_editing(const AddressBar& bar, const Browser& browser) {
     *bar.editing_prepared = true;
     if (std::exchange(*bar.editing_from_key, false)) return;

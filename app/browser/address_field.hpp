@@ -42,6 +42,8 @@ void browser_address_reset(const AddressBar& bar, const Browser& browser);
 // selected tab's page, where there is one.
 void browser_address_escape(const AddressBar& bar, const Browser& browser);
 void browser_address_close_suggestions(const AddressBar& bar);
+// The whole text the field holds, chosen, so that typing replaces it.
+void browser_address_select_all(const AddressBar& bar);
 void browser_address_rebuild_suggestions(const AddressBar& bar, const Browser& browser);
 // The text a suggestion row's fill button puts into the field.
 std::string browser_address_fill_text(const AddressSuggestion& row);

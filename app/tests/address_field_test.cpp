@@ -254,6 +254,11 @@ TEST_F(AddressFieldTest, ArrowsWalkTheRowsAndEscapeStepsBack) {
         browser_address_close_suggestions(b.address);
         EXPECT_TRUE(b.address.suggestions.get_untracked().empty());
         EXPECT_EQ(b.address.text.get_untracked(), "gulls");
+        // Ctrl+L in the field chooses its whole text, for the next typing to replace.
+        view_command_open_location(b)();
+        EXPECT_TRUE(b.address.editing.get_untracked());
+        EXPECT_EQ(b.address.text.get_untracked(), "gulls");
+        EXPECT_EQ(b.address.selection.get_untracked(), (AddressBar::Selection{0, 5}));
         browser_address_reset(b.address, b);
         settle();
         EXPECT_FALSE(b.address.editing.get_untracked());
