@@ -86,6 +86,14 @@ void browser_sign_in_page_gone(const Browser& browser, TabId tab) {
     if (vuro::untrack([&] { return browser.sheet.try_get(); }) == 1) browser.sheet.set(0);
 }
 
+void browser_sign_in_tab_shown(const Browser& browser, std::optional<TabId> shown) {
+    {
+        const auto held = pending().held.borrow();
+        if (!held->has_value() || std::optional<TabId>((*held)->tab) == shown) return;
+    }
+    if (vuro::untrack([&] { return browser.sheet.try_get(); }) == 1) browser.sheet.set(0);
+}
+
 void browser_sign_in_submit(const Browser& browser, std::uint64_t id, const vuro::Signal<std::string>& user,
                             const vuro::Signal<std::string>& password) {
     if (auto responder = signin_pending_take(id)) {

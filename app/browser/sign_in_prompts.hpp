@@ -31,6 +31,9 @@ void browser_sign_in_prompt_handler(const Browser& browser, vuro::webview::AuthR
 // The tab's page is gone (closed or unloaded): the prompt it asked is
 // dropped and its sheet closes, which would answer nothing.
 void browser_sign_in_page_gone(const Browser& browser, TabId tab);
+// Another tab is shown: the sheet of the page left behind closes as its
+// Cancel closes it, rather than stand over a page that did not ask.
+void browser_sign_in_tab_shown(const Browser& browser, std::optional<TabId> shown);
 
 // Answers the prompt `id` (when it is still the held one) and closes the sheet.
 void browser_sign_in_submit(const Browser& browser, std::uint64_t id, const vuro::Signal<std::string>& user,

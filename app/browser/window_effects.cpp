@@ -10,6 +10,7 @@
 #include "browser/address_field.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
@@ -83,6 +84,7 @@ void browser_selection_effect(const Browser& browser) {
                 auto chain = browser.opener_chain->borrow_mut();
                 if (chain->opener != *number) *chain = OpenerChain{};
             }
+            browser_sign_in_tab_shown(browser, tab ? std::optional<TabId>(tab->id) : std::nullopt);
             const std::int64_t time = browser_now_ms();
             browser.viewed_times.update(tab_view_times_on_select(now, before, time, browser.tab_keys.get()));
             const bool was_editing = browser.address.editing.get_untracked();
