@@ -15,6 +15,7 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/spec/font_weight.hpp"
 
 namespace pellix {
@@ -59,8 +60,17 @@ struct StartPagePiece {
     vuro::NodeId build(vuro::NodeId parent) && {
         const FavoriteRows favorites = vuro::signal_new(std::vector<Bookmark>{});
         const FrequentHistoryRows history = vuro::signal_new(std::vector<LibraryMatch>{});
-        (void)library_bookmarks_resource(favorites);
+        const vuro::Signal<LoadState> favorites_read = library_bookmarks_resource(favorites).state;
         (void)library_favorites_resource(history);
+        // Until the library first answers, no one knows there are no
+        // favorites. Later reads (after any library change) go back to
+        // loading with the last rows still in place, so only the first
+        // answer counts.
+        const vuro::Signal<bool> favorites_known = vuro::signal_new(false);
+        (void)vuro::effect_apply_on_change_new<LoadState>([favorites_read] { return favorites_read.get(); },
+                                                          [favorites_known](LoadState now) {
+                                                              if (now == LoadState::Ready) favorites_known.set(true);
+                                                          });
 
         vp::LabelPiece heading = chrome_label(chrome_piece_text("favorites"), 3);
         heading.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
@@ -69,8 +79,9 @@ struct StartPagePiece {
         parts.push_back(vp::box_piece(
             vp::decorate(std::move(heading)).semantics([] { return view_heading_semantics(); }).padding(0, 4, 8, 4)));
         if (is_private) parts.push_back(view_private_explainer());
-        parts.push_back(vp::box_piece(vp::dynamic_container([favorites] { return view_favorites_is_empty(favorites); },
-                                                            [] { return view_favorites_empty_label(); })));
+        parts.push_back(vp::box_piece(vp::dynamic_container(
+            [favorites, favorites_known] { return favorites_known.get() && view_favorites_is_empty(favorites); },
+            [] { return view_favorites_empty_label(); })));
         parts.push_back(favorites_grid(browser, tab, favorites));
         parts.push_back(vp::box_piece(vp::dynamic_container(
             [history, is_private] { return view_frequent_visible(history, is_private); },

@@ -8,6 +8,7 @@
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
 #include "library/favicons.hpp"
 #include "library/library_tasks.hpp"
 #include "pellix/model/address_forms.hpp"
@@ -138,6 +139,32 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
         library_revision_bump();
         settle_until([&] { return tree.has("favorites_empty"); });
         EXPECT_FALSE(tree.has(favorite(id)));
+    });
+}
+
+// Someone with favorites never reads that they have none: the empty text
+// waits for the library's answer. It showed until then, on every new tab.
+TEST_F(StartPageTest, TheEmptyTextWaitsForTheFavoritesToBeRead) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        std::map<vuro::NodeId, vuro::LabelProps>& labels = tree.record_labels();
+        const auto empty_texts = [&] {
+            return std::count_if(labels.begin(), labels.end(),
+                                 [](const auto& made) { return made.second.text == chrome_text("favorites_empty"); });
+        };
+        remove_all_bookmarks();
+        const std::uint64_t id = add_bookmark(site(1), "Site 1");
+        Browser b = browser_on("");
+        tree.mount(library_start_page(selected(b), b));
+        settle_until([&] { return tree.has(favorite(id)); });
+        EXPECT_EQ(empty_texts(), 0);
+
+        // Once the favorites are known, removing the last one shows it.
+        remove_all_bookmarks();
+        library_revision_bump();
+        settle_until([&] { return tree.has("favorites_empty"); });
+        EXPECT_FALSE(tree.has(favorite(id)));
+        EXPECT_EQ(empty_texts(), 1);
     });
 }
 
