@@ -14,6 +14,7 @@
 #include "canvas_widget.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
+#include "owner_hint.hpp"
 #include "text.hpp"
 #include "top_level.hpp"
 #include "vuro/base/panic.hpp"
@@ -55,12 +56,19 @@ protected:
     // An owned window goes with the main window, yet a dialog over either
     // must hold its own window alone: Qt takes a dialog to block every
     // window that shares a transient parent with it, and Settings opened
-    // under a page's alert took no input until the alert was answered. No
-    // window manager hears of this parent (a normal window carries no
-    // WM_TRANSIENT_FOR), and a change of flags sets it again before a show.
+    // under a page's alert took no input until the alert was answered. So
+    // Qt keeps no parent (a change of flags sets it again before a show),
+    // and the window manager is told of the owner once Qt has shown the
+    // window (owner_hint.hpp): an owned About went behind the browser
+    // window at the first click there, and stayed on the screen alone
+    // while the browser window was minimised.
     void showEvent(QShowEvent* event) override {
         if (QWindow* handle = windowHandle()) handle->setTransientParent(nullptr);
         TopLevelWidget::showEvent(event);
+        if (parentWidget() == nullptr) return;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && parentWidget() != nullptr) apply_owner_hint(this, parentWidget()->window());
+        });
     }
 
 private:

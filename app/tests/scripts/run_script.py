@@ -1334,20 +1334,22 @@ def dialog_point(browser, fields):
 
 
 def wait_dialog_focused(browser):
-    """Until a dialog of the program's (a window it made transient for
-    another) has the keyboard. The program holds a dialog as presented once
-    it has asked for it to be shown; the window manager maps it and hands it
-    the keyboard later, and keys sent before that reach the window under it,
-    which the dialog blocks, so they are lost."""
+    """Until a dialog of the program's (a window of the dialog type, made
+    transient for another) has the keyboard; a window the main window owns,
+    such as About, is transient for it too, yet no dialog. The program
+    holds a dialog as presented once it has asked for it to be shown; the
+    window manager maps it and hands it the keyboard later, and keys sent
+    before that reach the window under it, which the dialog blocks, so they
+    are lost."""
     deadline = time.monotonic() + X_DEADLINE_SECS
     pause = threading.Event()
     while True:
         focused = xdotool(browser, "getwindowfocus", "-f").strip()
-        done = subprocess.run(["xprop", "-id", focused, "_NET_WM_PID", "WM_TRANSIENT_FOR"],
+        done = subprocess.run(["xprop", "-id", focused, "_NET_WM_PID", "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE"],
                               env=dict(os.environ, DISPLAY=browser.display),
                               capture_output=True, text=True, timeout=X_DEADLINE_SECS)
         if (done.returncode == 0 and f"_NET_WM_PID(CARDINAL) = {browser.process.pid}\n" in done.stdout
-                and "WM_TRANSIENT_FOR(WINDOW)" in done.stdout):
+                and "WM_TRANSIENT_FOR(WINDOW)" in done.stdout and "_NET_WM_WINDOW_TYPE_DIALOG" in done.stdout):
             return
         if time.monotonic() > deadline:
             raise Failure(f"no dialog of the program took the keyboard within {X_DEADLINE_SECS} s "
