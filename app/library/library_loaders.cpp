@@ -36,6 +36,7 @@ vuro::Task<void> load_task(vuro::persist::JobHandle<Rows<Row>> reply, std::uint6
     if (!current) co_return;
     resource.loader->borrow_mut()->task = 0;
     resource.state.set(LoadState::Ready);
+    resource.answered.set_if_changed(true);
 }
 
 template <class Row>
@@ -59,7 +60,7 @@ void start_load(const LibraryResource<Row>& resource, Query<Row> query) {
 template <class Row>
 LibraryResource<Row> resource_new(vuro::Signal<std::vector<Row>> list) {
     return LibraryResource<Row>{list, vuro::signal_new(std::uint64_t{0}), vuro::signal_new(LoadState::Loading),
-                                std::make_shared<vuro::RefCell<LoaderState>>()};
+                                vuro::signal_new(false), std::make_shared<vuro::RefCell<LoaderState>>()};
 }
 
 // A loader effect: loads at once, then again whenever `key` reads differently.

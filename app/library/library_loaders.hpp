@@ -37,6 +37,9 @@ struct LibraryResource {
     vuro::Signal<std::vector<Row>> list;
     vuro::Signal<std::uint64_t> version;
     vuro::Signal<LoadState> state;
+    // Set by the first read's answer and kept: until then an empty list
+    // only means nothing is known yet, and no list tells that it is empty.
+    vuro::Signal<bool> answered;
     std::shared_ptr<vuro::RefCell<LoaderState>> loader;
 };
 

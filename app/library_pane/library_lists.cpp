@@ -164,7 +164,7 @@ std::string view_bookmarks_empty_text(std::string_view query) {
 
 vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> query) {
     const auto index = vuro::signal_new(std::vector<HistoryIndex>{});
-    (void)library_history_index_resource(index);
+    const vuro::Signal<bool> answered = library_history_index_resource(index).answered;
     auto search = std::make_shared<vuro::RefCell<HistorySearch>>();
     // The entries for the current query, read with tracking.
     const auto entries = [index, query, search] {
@@ -199,14 +199,15 @@ vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> q
         vp::RowActionsFn([shown](std::size_t index) { return view_history_row_actions(*shown->borrow(), index); });
     list.perform_row_action = vp::RowActionPerform(view_list_perform_row_action);
     return library_list_with_empty_state(
-        vp::box_piece(std::move(list)), "history", vuro::SharedFn<bool()>([entries] { return entries().empty(); }),
+        vp::box_piece(std::move(list)), "history",
+        vuro::SharedFn<bool()>([answered, entries] { return answered.get() && entries().empty(); }),
         vp::PieceText::computed([query] { return view_history_empty_text(query.get()); }), kHistoryListId,
         kHistoryEmptyId);
 }
 
 vp::BoxedPiece library_bookmarks_list(Browser browser, vuro::Signal<std::string> query, vuro::Signal<bool> editing) {
     const auto bookmarks = vuro::signal_new(std::vector<Bookmark>{});
-    (void)library_bookmarks_resource(bookmarks);
+    const vuro::Signal<bool> answered = library_bookmarks_resource(bookmarks).answered;
     const auto shown = [query, bookmarks] {
         return vuro::untrack([&] { return view_bookmark_items(query, bookmarks); });
     };
@@ -229,8 +230,9 @@ vp::BoxedPiece library_bookmarks_list(Browser browser, vuro::Signal<std::string>
                        std::nullopt, true};
     list.editing = vp::PieceFlag(vuro::SharedFn<bool()>([editing] { return editing.get(); }));
     return library_list_with_empty_state(
-        vp::box_piece(std::move(list)), "bookmarks",
-        vuro::SharedFn<bool()>([query, bookmarks] { return view_bookmark_items(query, bookmarks).empty(); }),
+        vp::box_piece(std::move(list)), "bookmarks", vuro::SharedFn<bool()>([answered, query, bookmarks] {
+            return answered.get() && view_bookmark_items(query, bookmarks).empty();
+        }),
         vp::PieceText::computed([query] { return view_bookmarks_empty_text(query.get()); }), kBookmarksListId,
         kBookmarksEmptyId);
 }

@@ -15,7 +15,6 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/spec/font_weight.hpp"
 
 namespace pellix {
@@ -60,17 +59,8 @@ struct StartPagePiece {
     vuro::NodeId build(vuro::NodeId parent) && {
         const FavoriteRows favorites = vuro::signal_new(std::vector<Bookmark>{});
         const FrequentHistoryRows history = vuro::signal_new(std::vector<LibraryMatch>{});
-        const vuro::Signal<LoadState> favorites_read = library_bookmarks_resource(favorites).state;
+        const vuro::Signal<bool> favorites_known = library_bookmarks_resource(favorites).answered;
         (void)library_favorites_resource(history);
-        // Until the library first answers, no one knows there are no
-        // favorites. Later reads (after any library change) go back to
-        // loading with the last rows still in place, so only the first
-        // answer counts.
-        const vuro::Signal<bool> favorites_known = vuro::signal_new(false);
-        (void)vuro::effect_apply_on_change_new<LoadState>([favorites_read] { return favorites_read.get(); },
-                                                          [favorites_known](LoadState now) {
-                                                              if (now == LoadState::Ready) favorites_known.set(true);
-                                                          });
 
         vp::LabelPiece heading = chrome_label(chrome_piece_text("favorites"), 3);
         heading.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);

@@ -311,6 +311,38 @@ TEST_F(LibraryPaneTest, ARowTileSwapsItsInitialForTheSiteFaviconOnceCached) {
     });
 }
 
+// Someone with history and bookmarks never reads that they have none: each
+// list's empty text waits for the library's first answer. It was made as
+// the list opened and stood until the rows came.
+TEST_F(LibraryPaneTest, AListTellsItIsEmptyOnlyOnceTheLibraryHasAnswered) {
+    on_browser_thread([&] {
+        install_catalog();
+        visit("https://answered.example/", "Answered", browser_now_ms());
+        (void)library_store()
+            .submit_edit<std::uint64_t>(
+                false,
+                [](ModelContainer& c) { return library_add_bookmark(c, "https://answered.example/", "Answered", 1); })
+            .wait();
+        library_revision_bump();
+        Browser b = browser_on("https://page.example/");
+        const auto query = vuro::signal_new(std::string());
+        const auto editing = vuro::signal_new(false);
+        for (const auto& [list_id, empty_key] :
+             {std::pair{"history_list", "history_empty"}, std::pair{"bookmarks_list", "bookmarks_empty"}}) {
+            SCOPED_TRACE(list_id);
+            ViewTree tree;
+            std::map<vuro::NodeId, vuro::LabelProps>& labels = tree.record_labels();
+            tree.mount(std::string_view(list_id) == "history_list" ? library_history_list(b, query)
+                                                                   : library_bookmarks_list(b, query, editing));
+            settle_until([&, id = list_id] { return rows(id) > 0; });
+            EXPECT_EQ(
+                std::ranges::count_if(
+                    labels, [&, key = empty_key](const auto& made) { return made.second.text == chrome_text(key); }),
+                0);
+        }
+    });
+}
+
 TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
     on_browser_thread([&] {
         install_catalog();
