@@ -132,6 +132,9 @@ public:
         // goes back to the control before the list (the search that the last
         // row matched), within a cover that holds it.
         if (rows == 0 && hasFocus()) focus_previous_control(this);
+        // Nor is an empty list a Tab stop: the keyboard would rest where no
+        // ring can show, and the next Tab seemed to do nothing.
+        if (selectable_ || activatable_) setFocusPolicy(rows == 0 ? Qt::NoFocus : Qt::StrongFocus);
     }
 
     std::int32_t row_count() const { return geometry_.row_count(); }
