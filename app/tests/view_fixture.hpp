@@ -40,11 +40,15 @@ public:
     ViewTree& operator=(const ViewTree&) = delete;
 
     // From now on, what each label the view makes was made with, by node.
+    // A view mounted here can go on making labels after this tree and its
+    // test have ended; the record goes with the tree.
     std::map<vuro::NodeId, vuro::LabelProps>& record_labels() {
-        fake->create_observer = [this](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
-            if (const auto* label = props.get<vuro::LabelProps>()) labels_[node] = *label;
+        fake->create_observer = [labels = std::weak_ptr(labels_)](std::string_view, const vuro::AnyBox& props,
+                                                                  vuro::NodeId node) {
+            const auto held = labels.lock();
+            if (const auto* label = props.get<vuro::LabelProps>(); label && held) (*held)[node] = *label;
         };
-        return labels_;
+        return *labels_;
     }
 
     vuro::NodeId mount(vuro::pieces::BoxedPiece piece) {
@@ -147,7 +151,8 @@ public:
 
 private:
     std::map<std::string, std::vector<vuro::BuiltCell>, std::less<>> rows_;
-    std::map<vuro::NodeId, vuro::LabelProps> labels_;
+    std::shared_ptr<std::map<vuro::NodeId, vuro::LabelProps>> labels_ =
+        std::make_shared<std::map<vuro::NodeId, vuro::LabelProps>>();
 
     void collect(vuro::NodeId node, std::vector<std::string>& out) const {
         const vuro::TreeNode& found = *host->node(node);
