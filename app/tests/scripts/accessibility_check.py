@@ -77,7 +77,9 @@ must show:
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
   keyboard, as a dialog holding its message and described by it with OK
-  alone focused, the find field focused again once it closes; Enter and
+  alone focused, the find field focused again once it closes, and so its
+  confirm, with Cancel alone focused, and its prompt, with its field named
+  by the question alone focused; Enter and
   Shift+Enter there heard moving the match in the count's new name, and
   Escape heard giving the keyboard back to the page's document; the bookmark
   button, pressed through the Action interface, named "Remove Bookmark"
@@ -1422,6 +1424,7 @@ def check_find_and_bookmark(reader, browser, address):
         except Failure as failure:
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
     check_alert_over_find_bar(reader, browser)
+    check_page_questions(reader, browser)
     find_by_keys(reader, browser)
     check_page_parts(reader)
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
@@ -1495,26 +1498,43 @@ def check_alert_over_find_bar(reader, browser):
     dialog holding its message and described by it, so a reader entering it
     at its OK button, alone focused, hears the message; closed, it gives the
     keyboard back to the find field."""
-    message = "Low tide at noon"
-    reply = browser.ask({"op": "web_eval", "id": "page:2", "script": "setTimeout(() => alert('%s'), 0); 'asked'"
-                         % message, "text": "asked"})
+    check_page_question(reader, browser, "alert", "Low tide at noon", ("push button", say("vuro_ok")))
+
+
+def check_page_questions(reader, browser):
+    """A page's confirm and prompt read as its alert does: the confirm
+    entered at its Cancel button, the prompt at its field, named by the
+    question it answers."""
+    for call, message, focused in (("confirm", "Sail at dawn?", ("push button", say("vuro_cancel"))),
+                                   ("prompt", "Name your boat", ("text", "Name your boat"))):
+        check_page_question(reader, browser, call, message, focused)
+
+
+def check_page_question(reader, browser, call, message, focused):
+    """The page's call (alert, confirm or prompt) with the message, opened
+    over the find bar, reads as a dialog holding the message and described
+    by it, the focused control (role, name) alone focused; Escape closes it
+    and gives the keyboard back to the find field."""
+    reply = browser.ask({"op": "web_eval", "id": "page:2", "script": "setTimeout(() => %s('%s'), 0); 'asked'"
+                         % (call, message), "text": "asked"})
     if reply.get("ok") is not True:
-        raise Failure(f"the page did not ask for its alert: {reply}")
+        raise Failure(f"the page did not ask for its {call}: {reply}")
     seen, dialogs = [], []
 
-    def alert():
-        seen[:] = focused_controls(reader)
+    def question():
+        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(showing=True) if n.getRole() !=
+                   reader.at.ROLE_DOCUMENT_WEB and reader.states(n).contains(reader.at.STATE_FOCUSED)]
         dialogs[:] = [(d, d.name, d.description) for d in reader.with_role(reader.at.ROLE_DIALOG)]
-        return seen == [say("vuro_ok")] and [d for d, _, told in dialogs if told == message and any(
+        return seen == [focused] and [d for d, _, told in dialogs if told == message and any(
             n.name == message for n in reader.with_role(reader.at.ROLE_LABEL, d))]
     try:
-        wait_until(f"a dialog holding and described by {message!r} with its OK button alone focused", alert,
-                   shows=lambda: f"focused: {seen}; dialogs (name, description): {[d[1:] for d in dialogs]}")
+        wait_until(f"the {call}'s dialog holding and described by {message!r} with {focused} alone focused",
+                   question, shows=lambda: f"focused: {seen}; dialogs (name, description): {[d[1:] for d in dialogs]}")
     finally:
-        # Left open, the alert would keep the window's keyboard from every check after.
+        # Left open, the question would keep the window's keyboard from every check after.
         x_step(browser, "x_key", {"keys": "Escape"})
     try:
-        wait_until("the find field alone focused once the alert closed",
+        wait_until(f"the find field alone focused once the {call} closed",
                    lambda: seen.append(focused_controls(reader)) or seen[-1] == [say("find_placeholder")])
     except Failure as failure:
         raise Failure(f"{failure}; focused: {seen[-1]}")
