@@ -169,7 +169,9 @@ TEST(LibraryQueries, DeletesHistoryFromACutoffInclusive) {
     lib.visit("https://b.test/", "", 1, 0, 20);
     lib.visit("https://c.test/", "", 1, 0, 30);
     EXPECT_EQ(library_history_delete_since(lib.db(), 20).value(), 2u);
-    EXPECT_EQ(library_history_page(lib.db(), "", 1000).value().size(), 1u);
+    const auto left = library_history_page(lib.db(), "", 1000).value();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].url, "https://a.test/");
     EXPECT_EQ(library_history_delete_since(lib.db(), std::nullopt).value(), 1u);
     EXPECT_TRUE(library_history_page(lib.db(), "", 1000).value().empty());
     EXPECT_EQ(library_record_visit(lib.db(), "https://d.test/", std::nullopt, false, 1).value(), 1u);

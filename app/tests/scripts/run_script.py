@@ -35,6 +35,7 @@ A document is YAML:
                             # a page behind HTTP Basic sign-in: 401 until
                             # the request carries that user and password
       /c.html: {status: 204}  # a reply with that status (and html, if given)
+      /g.html: {status: 302, location: /a.html}  # a redirect to that address
       /d.bin: {html: "bytes", attachment: d.bin}  # sent as a file to save
                             # under that name, not as a page
       /e.bin: {html: "bytes", attachment: e.bin, held: true}  # its first
@@ -325,6 +326,8 @@ class Pages:
                 self.send_response(status)
                 if status == 401:
                     self.send_header("WWW-Authenticate", 'Basic realm="Pellix test"')
+                if isinstance(page, dict) and "location" in page:
+                    self.send_header("Location", page["location"])
                 attachment = page.get("attachment") if isinstance(page, dict) else None
                 if attachment:
                     self.send_header("Content-Type", "application/octet-stream")
