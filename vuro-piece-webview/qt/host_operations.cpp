@@ -34,18 +34,52 @@ HostPage* live_page(VuroXamlHandle handle) {
     return view == nullptr ? nullptr : view->page.data();
 }
 
+QString entry_key(const QWebEngineHistoryItem& item) {
+    return item.url().toString() + '|' + QString::number(item.lastVisited().toMSecsSinceEpoch());
+}
+
+// The entry one step back (-1) or forward (1) goes to, past the superseded
+// ones; -1 when there is none.
+int history_step_target(const WebViewCtx& view, int step) {
+    QWebEngineHistory* history = view.page->history();
+    for (int i = history->currentItemIndex() + step; i >= 0 && i < history->count(); i += step) {
+        if (!view.superseded.contains(entry_key(history->itemAt(i)))) return i;
+    }
+    return -1;
+}
+
+void go_to_step(VuroXamlHandle handle, int step) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr || !view->page) return;
+    if (const int target = history_step_target(*view, step); target >= 0) {
+        view->page->history()->goToItem(view->page->history()->itemAt(target));
+    }
+}
+
+// Asking for the plain http form of the secure address whose load failed
+// on the entry shown: the new page stands in for that entry.
+void supersede_failed_secure_entry(WebViewCtx& view) {
+    QUrl secure = view.asked_url;
+    if (view.failed_url.isEmpty() || secure.scheme() != QLatin1String("http")) return;
+    secure.setScheme(QStringLiteral("https"));
+    if (secure.port() == 80) secure.setPort(-1);
+    const QWebEngineHistoryItem current = view.page->history()->currentItem();
+    if (current.isValid() && current.url() == view.failed_url && secure == view.failed_url) {
+        view.superseded.insert(entry_key(current));
+    }
+}
+
 }  // namespace
 
 void send_state(WebViewCtx& view) {
     const VuroWebStateCallback callback = host_callbacks().state;
     if (callback == nullptr || !view.page || view.context == 0) return;
-    QWebEngineHistory* history = view.page->history();
     char progress[16];
     std::snprintf(progress, sizeof progress, "%.2f", view.loading ? view.progress : 1.0);
     std::string text;
     text += view.loading ? '1' : '0';
-    text += history->canGoBack() ? '1' : '0';
-    text += history->canGoForward() ? '1' : '0';
+    text += history_step_target(view, -1) >= 0 ? '1' : '0';
+    text += history_step_target(view, 1) >= 0 ? '1' : '0';
     text += kOperationFieldSeparator;
     text += progress;
     text += kOperationFieldSeparator;
@@ -87,17 +121,14 @@ void vuro_webview_xaml_navigate(VuroXamlHandle handle, const char* url) {
     }
     view->asked_url = engine_url(*view, from_utf8(url));
     view->asked_since_start = true;
+    supersede_failed_secure_entry(*view);
     note_page_leaving(*view);
     view->page->load(view->asked_url);
 }
 
-void vuro_webview_xaml_go_back(VuroXamlHandle handle) {
-    if (HostPage* page = live_page(handle); page && page->history()->canGoBack()) page->history()->back();
-}
+void vuro_webview_xaml_go_back(VuroXamlHandle handle) { go_to_step(handle, -1); }
 
-void vuro_webview_xaml_go_forward(VuroXamlHandle handle) {
-    if (HostPage* page = live_page(handle); page && page->history()->canGoForward()) page->history()->forward();
-}
+void vuro_webview_xaml_go_forward(VuroXamlHandle handle) { go_to_step(handle, 1); }
 
 void vuro_webview_xaml_stop(VuroXamlHandle handle) {
     if (HostPage* page = live_page(handle)) page->triggerAction(QWebEnginePage::Stop);

@@ -136,9 +136,13 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     // was, and is reported as kept, not as a page of its own.
     const bool kept =
         info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && history_mark(*view->page) == view->history_mark;
-    if (!kept) view->shown_error.clear();
+    if (!kept) {
+        view->shown_error.clear();
+        view->failed_url.clear();
+    }
     if (failed_load) {
         const QString failed = framework_url(info.url());
+        if (info.isErrorPage()) view->failed_url = info.url();
         // A private page's address stays out of the log, which outlives the page.
         host_log("navigation failed (" + std::to_string(info.errorCode()) +
                  "): " + (view->private_mode ? std::string("a private page") : to_utf8(failed)));

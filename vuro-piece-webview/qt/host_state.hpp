@@ -88,6 +88,13 @@ struct WebViewCtx {
     // The load-error notice of the error page the view shows, if it shows
     // one: a navigation from it that commits nothing leaves that page.
     std::string shown_error;
+    // The address whose failed load committed the engine's error page that
+    // the view shows, if it shows one.
+    QUrl failed_url;
+    // History entries (address and commit time) that back and forward pass
+    // over: failed secure loads whose plain http form was loaded in their
+    // place, so that going back from that page never tries the failure again.
+    std::set<QString> superseded;
     // Whether the view has drawn since the load in progress committed its
     // page: until then it still shows the page before, or nothing before
     // its first page, and a capture would be of that. What the frame looks

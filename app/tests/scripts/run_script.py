@@ -124,7 +124,8 @@ In every text of a step, "{site}" stands for the loopback pages' address
 (for example "http://127.0.0.1:41234"), "{host}" for its host and port
 ("127.0.0.1:41234"), as a person types it, and "{port}" for its port alone
 (for a name that the engine's resolver maps to the loopback, through
-QTWEBENGINE_CHROMIUM_FLAGS in env).
+QTWEBENGINE_CHROMIUM_FLAGS in env), "{secure_port}" for the HTTPS pages'
+port; env takes them too, so a name with no port can be mapped to them.
 
 A real desktop: with `display: x11` the program runs on an X server of its
 own (Xvfb, 1440x900x24, or as much denser as x_dpi scales it, numbered through -displayfd so parallel runs never
@@ -659,7 +660,7 @@ def write_preferences(home, preferences):
 def substitute(value, site, secure_site=None):
     if isinstance(value, str):
         if secure_site is not None:
-            value = value.replace("{secure_site}", secure_site)
+            value = value.replace("{secure_site}", secure_site).replace("{secure_port}", secure_site.rsplit(":", 1)[1])
         host = site.split("://", 1)[1]
         return value.replace("{site}", site).replace("{host}", host).replace("{port}", host.rsplit(":", 1)[1])
     if isinstance(value, list):
@@ -1890,6 +1891,8 @@ def run_document(program, name, document, failures, screens=None):
                 window_manager = WindowManager(x_server.display, home)
         if document.get("secure"):
             secure_pages = Pages(document.get("pages") or {}, home)
+        # The engine's resolver can map a public name to the pages' ports.
+        extra_env.update(substitute(dict(extra_env), pages.address, secure_pages.address if secure_pages else None))
         if document.get("preferences"):
             write_preferences(home, substitute(document["preferences"], pages.address))
         browser.start()
