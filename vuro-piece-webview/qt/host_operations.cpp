@@ -38,24 +38,6 @@ QString entry_key(const QWebEngineHistoryItem& item) {
     return item.url().toString() + '|' + QString::number(item.lastVisited().toMSecsSinceEpoch());
 }
 
-// The entry one step back (-1) or forward (1) goes to, past the superseded
-// ones; -1 when there is none.
-int history_step_target(const WebViewCtx& view, int step) {
-    QWebEngineHistory* history = view.page->history();
-    for (int i = history->currentItemIndex() + step; i >= 0 && i < history->count(); i += step) {
-        if (!view.superseded.contains(entry_key(history->itemAt(i)))) return i;
-    }
-    return -1;
-}
-
-void go_to_step(VuroXamlHandle handle, int step) {
-    WebViewCtx* view = find_view(handle);
-    if (view == nullptr || !view->page) return;
-    if (const int target = history_step_target(*view, step); target >= 0) {
-        view->page->history()->goToItem(view->page->history()->itemAt(target));
-    }
-}
-
 // Asking for the plain http form of the secure address whose load failed
 // on the entry shown: the new page stands in for that entry.
 void supersede_failed_secure_entry(WebViewCtx& view) {
@@ -70,6 +52,22 @@ void supersede_failed_secure_entry(WebViewCtx& view) {
 }
 
 }  // namespace
+
+int history_step_target(const WebViewCtx& view, int step) {
+    QWebEngineHistory* history = view.page->history();
+    for (int i = history->currentItemIndex() + step; i >= 0 && i < history->count(); i += step) {
+        if (!view.superseded.contains(entry_key(history->itemAt(i)))) return i;
+    }
+    return -1;
+}
+
+void go_history_step(VuroXamlHandle handle, int step) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr || !view->page) return;
+    if (const int target = history_step_target(*view, step); target >= 0) {
+        view->page->history()->goToItem(view->page->history()->itemAt(target));
+    }
+}
 
 void send_state(WebViewCtx& view) {
     const VuroWebStateCallback callback = host_callbacks().state;
@@ -126,9 +124,9 @@ void vuro_webview_xaml_navigate(VuroXamlHandle handle, const char* url) {
     view->page->load(view->asked_url);
 }
 
-void vuro_webview_xaml_go_back(VuroXamlHandle handle) { go_to_step(handle, -1); }
+void vuro_webview_xaml_go_back(VuroXamlHandle handle) { go_history_step(handle, -1); }
 
-void vuro_webview_xaml_go_forward(VuroXamlHandle handle) { go_to_step(handle, 1); }
+void vuro_webview_xaml_go_forward(VuroXamlHandle handle) { go_history_step(handle, 1); }
 
 void vuro_webview_xaml_stop(VuroXamlHandle handle) {
     if (HostPage* page = live_page(handle)) page->triggerAction(QWebEnginePage::Stop);

@@ -602,7 +602,7 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
         const bool alt_only = key->modifiers() == Qt::AltModifier;
         const bool back = key->key() == Qt::Key_Back || (alt_only && key->key() == Qt::Key_Left);
         if (back || key->key() == Qt::Key_Forward || (alt_only && key->key() == Qt::Key_Right)) {
-            triggerPageAction(back ? QWebEnginePage::Back : QWebEnginePage::Forward);
+            go_history_step(own_handle_, back ? -1 : 1);
             return true;
         }
     }

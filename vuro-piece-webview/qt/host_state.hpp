@@ -163,6 +163,10 @@ void report_failure(VuroXamlHandle own_handle, const std::string& stage, const s
 
 // The navigation-state report: sent when it differs from the last one.
 void send_state(WebViewCtx& view);
+// The history entry one step back (-1) or forward (1) goes to, past the
+// superseded ones; -1 when there is none. go_history_step goes there.
+int history_step_target(const WebViewCtx& view, int step);
+void go_history_step(VuroXamlHandle handle, int step);
 void apply_zoom(WebViewCtx& view);
 // Gives the view's profile the user agent the view was given, if any.
 void apply_user_agent(WebViewCtx& view);

@@ -172,8 +172,8 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
 std::string navigation(WebViewCtx& view) {
     const QJsonObject state{{"url", framework_url(view.page->url())},
                             {"title", view.page->title()},
-                            {"can_go_back", view.page->history()->canGoBack()},
-                            {"can_go_forward", view.page->history()->canGoForward()},
+                            {"can_go_back", history_step_target(view, -1) >= 0},
+                            {"can_go_forward", history_step_target(view, 1) >= 0},
                             {"loading", view.loading}};
     return value_reply(QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString());
 }
