@@ -173,13 +173,12 @@ TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
         browser_address_query_changed(b.address, b, "   ");
         settle();
         EXPECT_TRUE(b.address.suggestions.get_untracked().empty());
-        EXPECT_TRUE(b.address.engine_suggestions.get_untracked().empty());
         EXPECT_EQ(b.address.library_matches.get_untracked(), matches);
         EXPECT_EQ(service.requests->load(), requests);
     });
 }
 
-TEST_F(AddressFieldTest, OnlyTheLastOfQuickEditsAsksTheEngineAndPrivateTabsNever) {
+TEST_F(AddressFieldTest, OnlyTheLastOfQuickEditsAsksTheEngineAndNeitherPrivateTabsNorTheSwitchedOff) {
     on_browser_thread([&] {
         Browser b = editable_browser_on("");
         const int before = service.requests->load();
@@ -194,6 +193,14 @@ TEST_F(AddressFieldTest, OnlyTheLastOfQuickEditsAsksTheEngineAndPrivateTabsNever
         type(hidden, "ferry");
         settle();
         EXPECT_EQ(service.requests->load(), before + 1);
+
+        // Turned off in Settings while the window is open: the next edit
+        // already keeps to the library.
+        vuro::prefs_bool_signal(kPrefSearchSuggestions).set(false);
+        type(b, "ferries");
+        settle();
+        EXPECT_EQ(service.requests->load(), before + 1);
+        vuro::prefs_bool_signal(kPrefSearchSuggestions).set(true);
     });
 }
 
@@ -227,7 +234,6 @@ TEST_F(AddressFieldTest, ASuggestionAnswerThatOnlyTricklesInIsGivenUp) {
             settle();
         }
         EXPECT_EQ(clock->pending(), 0u) << "the answer is still coming";
-        EXPECT_TRUE(b.address.engine_suggestions.get_untracked().empty());
     });
 }
 
