@@ -173,6 +173,7 @@ TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
         browser_address_query_changed(b.address, b, "   ");
         settle();
         EXPECT_TRUE(b.address.suggestions.get_untracked().empty());
+        EXPECT_TRUE(b.address.engine_suggestions.get_untracked().empty());
         EXPECT_EQ(b.address.library_matches.get_untracked(), matches);
         EXPECT_EQ(service.requests->load(), requests);
     });
@@ -234,6 +235,7 @@ TEST_F(AddressFieldTest, ASuggestionAnswerThatOnlyTricklesInIsGivenUp) {
             settle();
         }
         EXPECT_EQ(clock->pending(), 0u) << "the answer is still coming";
+        EXPECT_TRUE(b.address.engine_suggestions.get_untracked().empty());
     });
 }
 
