@@ -103,9 +103,9 @@ A document is YAML:
                             # "lacks" name; with exactly: [NAMES] it comes to
                             # hold just those (none: an empty list)
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
-                            # the runner's own step: once rows whose url holds
-                            # each "has" text are in the library file, none
-                            # holds a "lacks" text; with typed: {TEXT: N}
+                            # the runner's own step: waits until rows whose url
+                            # holds each "has" text are in the library file and
+                            # none holds a "lacks" text; with typed: {TEXT: N}
                             # history rows holding TEXT were typed N times;
                             # with titled: {TEXT: TITLE} a row whose url holds
                             # TEXT is titled TITLE
@@ -844,19 +844,20 @@ def expect_library(home, fields):
     while True:
         urls = library_urls(home, table)
         titles = library_titles(home, table, titled)
-        if all(any(text in url for url in urls) for text in fields.get("has", [])) and all(
-            title in titles[text] for text, title in titled.items()
+        # A removal is written after the view shows it, so "lacks" is waited on too.
+        unwanted = [url for url in urls for text in fields.get("lacks", []) if text in url]
+        if (
+            all(any(text in url for url in urls) for text in fields.get("has", []))
+            and all(title in titles[text] for text, title in titled.items())
+            and not unwanted
         ):
             break
         if time.monotonic() > deadline:
             raise Failure(
                 f"expect_library: {table} holds {urls} titled {titles}, not every one of "
-                f"{fields.get('has')} titled {titled}"
+                f"{fields.get('has')} titled {titled}, or holds {unwanted}"
             )
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
-    unwanted = [url for url in urls for text in fields.get("lacks", []) if text in url]
-    if unwanted:
-        raise Failure(f"expect_library: {table} holds {unwanted}")
     for text, count in (fields.get("typed") or {}).items():
         marks = library_typed_counts(home, text)
         if any(mark != count for mark in marks.values()):
