@@ -355,16 +355,22 @@ void script_install(MainHandOff hand_off) {
         log_actions != nullptr && std::string_view(log_actions) == "1")
         recorder_start_log_actions();
     const char* port_text = std::getenv("VUROSCRIPT_PORT");
-    const char* token = std::getenv("VUROSCRIPT_TOKEN");
-    if (!port_text || !token || !utf8_is_valid(token) || !utf8_is_valid(port_text)) return;
+    const char* token_value = std::getenv("VUROSCRIPT_TOKEN");
+    if (!token_value) return;
+    // Every program started from here on (the engine's page processes, what
+    // a link opens) inherits the environment: the token leaves it, so none of
+    // them can drive the browser.
+    const std::string token(token_value);
+    ::unsetenv("VUROSCRIPT_TOKEN");
+    if (!port_text || !utf8_is_valid(token) || !utf8_is_valid(port_text)) return;
     const auto port = parse_port(port_text);
     if (!port) return;
-    if (*token == '\0') {
+    if (token.empty()) {
         log_error(kTarget,
                   "vuro-script: VUROSCRIPT_TOKEN is empty — the script server needs a token and is not started");
         return;
     }
-    std::thread([port = *port, token = std::string(token), hand_off = std::move(hand_off)] {
+    std::thread([port = *port, token, hand_off = std::move(hand_off)] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         bool warned = false;

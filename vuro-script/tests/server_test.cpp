@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -415,6 +416,18 @@ TEST(ScriptServerStart, AStepThatBreaksDoesNotStopTheServer) {
 TEST(ScriptServerStart, AnEmptyTokenRefusesToStart) {
     auto started = script::ScriptServer::start({0, ""}, [](const Step&) { return StepReply::success(); });
     EXPECT_FALSE(started.has_value());
+}
+
+// Programs the browser starts inherit its environment; the token must not
+// reach them, whether or not the server could start with it.
+TEST(ScriptServerStart, StartUpTakesTheTokenOutOfTheEnvironment) {
+    for (const char* port : {"not a port", "65536"}) {
+        setenv("VUROSCRIPT_PORT", port, 1);
+        setenv("VUROSCRIPT_TOKEN", "secret", 1);
+        script::script_install(script::MainHandOff{});
+        EXPECT_EQ(std::getenv("VUROSCRIPT_TOKEN"), nullptr) << port;
+    }
+    unsetenv("VUROSCRIPT_PORT");
 }
 
 TEST(ScriptHandOff, AStalledUiThreadIsReportedAndTheAbandonedStepNeverRuns) {

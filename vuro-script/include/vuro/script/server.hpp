@@ -71,8 +71,8 @@ private:
 
 // Start-up, on the user-interface thread: VURO_RECORD (not empty) starts the
 // recorder into that file, VURO_LOG_ACTIONS=1 switches the action log on.
-// Then reads VUROSCRIPT_PORT and VUROSCRIPT_TOKEN once and, when both
-// are usable and the token is not empty,
+// Then reads VUROSCRIPT_PORT and VUROSCRIPT_TOKEN once, takes the token out
+// of the environment and, when both are usable and the token is not empty,
 // serves for the rest of the process on a detached thread, waiting up to 15 s
 // for a busy port. Steps run on the user-interface thread through `hand_off`.
 void script_install(MainHandOff hand_off);
