@@ -11,6 +11,7 @@
 
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
+#include "vuro/base/log.hpp"
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/live_query.hpp"
 
@@ -89,6 +90,9 @@ const std::string_view kTyped[] = {
     "istanbul",
     "\"hi",
     "say \"",
+    "\"",
+    "\"\"",
+    "a\"",
     "日",
     "日本",
     "本語",
@@ -106,8 +110,13 @@ const std::string_view kTyped[] = {
     "?? news",
 };
 
+// The index finds them itself: its failure would be hidden by the scan.
 void expect_same_results(ModelContainer& db) {
-    for (std::string_view typed : kTyped) EXPECT_EQ(searched_ids(db, typed), scanned_ids(db, typed)) << typed;
+    for (std::string_view typed : kTyped) {
+        const vuro::LogCapture log;
+        EXPECT_EQ(searched_ids(db, typed), scanned_ids(db, typed)) << typed;
+        EXPECT_FALSE(log.contains("index failed")) << typed;
+    }
 }
 
 TEST(HistoryTextIndex, FindsWhatTheScanFound) {
