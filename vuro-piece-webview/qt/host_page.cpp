@@ -275,6 +275,14 @@ std::optional<QJsonObject> ask_dialog(VuroXamlHandle own, const char* kind, cons
                                         {"url", url}})));
 }
 
+void report_page_stayed(VuroXamlHandle own) {
+    const WebViewCtx* view = find_view(own);
+    const VuroWebUrlCallback report = host_callbacks().kept_page;
+    if (view == nullptr || !view->page || report == nullptr || view->context == 0) return;
+    const QString url = framework_url(view->page->url());
+    if (!url.isEmpty()) report(view->context, to_utf8(url).c_str());
+}
+
 }  // namespace
 
 HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObject* parent)
@@ -340,8 +348,17 @@ void HostPage::javaScriptAlert(const QUrl&, const QString& message) {
     ask_dialog(own_handle_, "alert", message, {}, framework_url(url()));
 }
 
+// The engine asks a page's leave-page question as a confirm with a text of
+// its own. Answered no, the navigation that asked never starts and the
+// engine tells nothing more, so the page is reported as kept: the
+// application would otherwise wait for the load's end for good, its stop
+// button and progress up over a page that stayed.
 bool HostPage::javaScriptConfirm(const QUrl&, const QString& message) {
-    return ask_dialog(own_handle_, "confirm", message, {}, framework_url(url())).has_value();
+    static const QString leave_question = QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    const bool yes = ask_dialog(own_handle_, "confirm", message, {}, framework_url(url())).has_value();
+    if (!yes && message == leave_question) report_page_stayed(own_handle_);
+    return yes;
 }
 
 bool HostPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& default_value, QString* result) {

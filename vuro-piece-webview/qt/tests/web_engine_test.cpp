@@ -1161,6 +1161,14 @@ private:
                        "<a target=_blank href='/blue'>web</a></body></html>");
                 return;
             }
+            // A page that asks before it is left, once a person has used it.
+            if (request.startsWith("GET /leave ")) {
+                answer(socket,
+                       "<html><head><title>Leave</title></head><body style='margin:0'>draft"
+                       "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = ''; }</script>"
+                       "</body></html>");
+                return;
+            }
             // A blue page that cannot draw before its style sheet comes.
             if (request.startsWith("GET /blue-styled ")) {
                 answer(socket,
@@ -1314,6 +1322,34 @@ TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
     press(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // selects by word in a field: no step
     EXPECT_EQ(evaluate(view, "location.pathname"), value("\"/second\""));
     EXPECT_EQ(seen.urls.size(), reports);
+}
+
+TEST_F(WebEngineTest, StayingOnAPageThatAskedBeforeItWasLeftReportsThePageAsKept) {
+    LocalPages pages;
+    VuroXamlHandle view = open_at(pages.url("/leave"), true);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    // The engine asks only once a person has used the page.
+    left_click(view, QPoint(10, 10));
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "navigator.userActivation.hasBeenActive") == value("true"); }));
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        ASSERT_TRUE(report.has_value()) << document;
+        const std::uint64_t id = std::get<Dialog>(*report).id;
+        QTimer::singleShot(0, [view, id] { vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}"); });
+    };
+    seen.urls.clear();
+    vuro_webview_xaml_navigate(view, pages.url("/blue").c_str());
+    ASSERT_TRUE(wait_until([&] { return !seen.kept_pages.empty(); }));
+    EXPECT_EQ(seen.kept_pages, std::vector<std::string>{pages.url("/leave")});
+    ASSERT_EQ(seen.prompts.size(), 1U);
+    EXPECT_EQ(std::get<Dialog>(*read_prompt_report(seen.prompts[0])).dialog, DialogKind::Confirm);
+    EXPECT_EQ(evaluate(view, "document.title"), value("\"Leave\""));
+    EXPECT_TRUE(seen.urls.empty());
+
+    // A page's own confirm answered no is no leave-page question: nothing is kept.
+    seen.kept_pages.clear();
+    EXPECT_EQ(evaluate(view, "confirm('Sure?')"), value("false"));
+    EXPECT_TRUE(seen.kept_pages.empty());
 }
 
 TEST_F(WebEngineTest, CtrlWheelIsReportedInWholeNotchesAndLeavesTheEnginesZoomAlone) {
