@@ -15,6 +15,7 @@ constexpr std::string_view kScript = R"js((function () {
   var seenClasses = new Set(), seenIds = new Set(), applied = new Set();
   var queuedClasses = [], queuedIds = [], reportTimer = null, generichide = false;
   var style = null, waitingRules = "", applyTimer = null, waitingForDom = false;
+  var restores = 0, MAX_RESTORES = 20;
 
   function whenDomLoaded(fn) { document.addEventListener("DOMContentLoaded", fn, { once: true }); }
 
@@ -25,6 +26,14 @@ constexpr std::string_view kScript = R"js((function () {
     if (!style) { style = document.createElement("style"); style.setAttribute(MARKER, ""); }
     parent.appendChild(style);
     return style;
+  }
+
+  // A page that rewrites its head, or its whole document, takes the sheet with
+  // it, and what it hid would show again for good. It goes back, though not
+  // without end against a page that keeps taking it out.
+  function restoreStyle() {
+    if (!style || style.isConnected || restores >= MAX_RESTORES) return;
+    if (styleElement()) restores++;
   }
 
   function flushRules() {
@@ -109,6 +118,7 @@ constexpr std::string_view kScript = R"js((function () {
   });
   send({ type: "page" });
   new MutationObserver(function (records) {
+    restoreStyle();
     for (var i = 0; i < records.length; i++) {
       var r = records[i];
       if (r.type === "attributes") note(r.target);
