@@ -65,6 +65,13 @@ void signin_prompt_answer(wv::PromptResponder responder, std::string user, std::
 
 void browser_sign_in_prompt_handler(const Browser& browser, wv::AuthRequest request, wv::PromptResponder responder,
                                     TabId tab) {
+    // A page behind another tab asks as its Cancel would be answered, as its
+    // script dialogs are: the sheet would stand over the tab in front, in
+    // the name of a site not shown, taking the keyboard from what the user
+    // is typing there, and every page would wait on it meanwhile. Shown
+    // again, the page asks anew on a reload.
+    const std::optional<std::string> selected = browser.selected_key.get_untracked();
+    if (!selected || browser_parse_tab_key(*selected) != tab) return std::move(responder).dismiss();
     const std::uint64_t id = ++pending().counter;
     signin_pending_replace(id, std::move(responder), tab);
     vuro::reactive_batch([&] {

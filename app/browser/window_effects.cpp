@@ -212,7 +212,10 @@ Session browser_session_snapshot(const Browser& browser) {
         if (!id) continue;
         const auto tab = signal_get_tab_map(browser, *id);
         if (!tab) continue;
-        const std::string url = tab->on_start_page.get() ? std::string() : browser_tab_public_url(*tab);
+        // Saved as history keeps it, without the password of an address
+        // typed with one: the session sat in the preference file in the clear.
+        const std::string url =
+            tab->on_start_page.get() ? std::string() : addr_without_credentials(browser_tab_public_url(*tab));
         const std::string title = tab->title.get();
         const auto time = viewed.find(key);
         const std::int64_t seen = time == viewed.end() ? 0 : time->second;

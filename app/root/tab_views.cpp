@@ -10,6 +10,7 @@
 #include "actions/commands.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
@@ -86,6 +87,27 @@ vuro::Signal<Presented> presentation_mirror(vuro::Signal<Field> field, ToPresent
     return presented;
 }
 
+// The sign-in sheet is presented for one prompt, by its id: a newer prompt
+// arriving while it is up takes the one pending slot, and the sheet is built
+// again for it (as built for the older one it would answer nothing). The
+// prompt handler sets the request for every prompt, after counting it.
+vuro::Signal<std::optional<std::uint64_t>> sign_in_presentation(const Browser& browser) {
+    const auto shown = [browser] {
+        (void)browser.sign_in_request.get();
+        if (browser.sheet.get() != kSheetSignIn) return std::optional<std::uint64_t>();
+        return std::optional<std::uint64_t>(signin_current_prompt_id());
+    };
+    const auto presented = vuro::signal_new(vuro::untrack(shown));
+    vuro::effect_apply_on_change_new<std::optional<std::uint64_t>>(
+        shown, [presented](const std::optional<std::uint64_t>& now) { presented.set_if_changed(now); });
+    vuro::effect_apply_on_change_new<std::optional<std::uint64_t>>(
+        [presented] { return presented.get(); },
+        [sheet = browser.sheet](const std::optional<std::uint64_t>& now) {
+            if (!now && sheet.get_untracked() == kSheetSignIn) sheet.set(kSheetNone);
+        });
+    return presented;
+}
+
 // The tab list with what it presents over itself (the overview as a cover,
 // the library pane and the sign-in prompt as sheets) and its back step. The
 // presentations take no room, so they sit beside the tabs in one stack.
@@ -113,12 +135,10 @@ struct TabListPresentations {
         library_sheet.sheet = true;
         library_sheet.content = [browser = browser](const std::uint8_t& pane) { return library_pane(browser, pane); };
 
-        vp::CoverPiece<bool> sign_in_sheet;
-        sign_in_sheet.presented = presentation_mirror<std::uint8_t, bool>(
-            browser.sheet, [](std::uint8_t sheet) { return sheet == kSheetSignIn; },
-            [](bool shown) { return shown ? kSheetSignIn : kSheetNone; });
+        vp::CoverPiece<std::optional<std::uint64_t>> sign_in_sheet;
+        sign_in_sheet.presented = sign_in_presentation(browser);
         sign_in_sheet.sheet = true;
-        sign_in_sheet.content = [browser = browser](const bool&) { return browser_sign_in_dialog(browser); };
+        sign_in_sheet.content = [browser = browser](const std::uint64_t&) { return browser_sign_in_dialog(browser); };
 
         const vuro::NodeId node = vp::render_piece(
             vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(tabs), std::move(overview_cover),

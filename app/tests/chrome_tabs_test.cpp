@@ -265,6 +265,75 @@ TEST_F(ChromeTabsTest, TheSignInSheetClosesWithThePageThatAsked) {
     });
 }
 
+// A second page asking while the sheet is up (a frame of the page shown,
+// another tab) takes the one pending prompt: the sheet left up was built for
+// the first, named its site and answered nothing, and the second waited
+// with nothing on the screen, its page loading for good. The sheet is
+// built again for the newer prompt and answers it.
+TEST_F(ChromeTabsTest, ASecondPromptUnderTheSheetRebuildsItForTheNewerOne) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        tree.mount(browser_tab_list(b));
+        settle();
+        std::vector<std::pair<std::uint64_t, vuro::webview::PromptAnswer>> answers;
+        const auto responder = [&](std::uint64_t n) {
+            return vuro::webview::PromptResponder(
+                n, [&](std::uint64_t key, vuro::webview::PromptAnswer a) { answers.emplace_back(key, a); });
+        };
+        const TabId tab = selected(b).id;
+        browser_sign_in_prompt_handler(b, {"a.example", "realm", 0, false}, responder(1), tab);
+        settle();
+        ASSERT_TRUE(tree.has("sign_in_page"));
+        ASSERT_FALSE(tree.has("sign_in_failed"));
+        // The newer one follows a refused answer, so its sheet says so.
+        browser_sign_in_prompt_handler(b, {"frame.example", "realm", 1, false}, responder(2), tab);
+        settle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].first, 1u);
+        EXPECT_FALSE(answers[0].second.ok);
+        EXPECT_TRUE(tree.has("sign_in_failed"));
+
+        tree.post("sign_in_submit", vuro::PieceEvent::Pressed{});
+        settle();
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[1].first, 2u);
+        EXPECT_TRUE(answers[1].second.ok);
+        EXPECT_EQ(b.sheet.get_untracked(), 0);
+    });
+}
+
+// A page behind another tab asking for a sign-in put the sheet up over the
+// tab in front, where it took the keyboard from the address field being
+// typed in; it is answered as cancelled, and the tab in front asks as ever.
+TEST_F(ChromeTabsTest, APageBehindAnotherTabAsksAsCancelledWithoutTheSheet) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        const TabId behind = selected(b).id;
+        browser_open_tab_with(b, "https://b.example/", "", true, std::nullopt, false);
+        tree.mount(browser_tab_list(b));
+        settle();
+        std::vector<bool> answers;
+        const auto responder = [&](std::uint64_t n) {
+            return vuro::webview::PromptResponder(
+                n, [&](std::uint64_t, vuro::webview::PromptAnswer a) { answers.push_back(a.ok); });
+        };
+        browser_sign_in_prompt_handler(b, {"a.example", "realm", 0, false}, responder(1), behind);
+        settle();
+        EXPECT_EQ(answers, std::vector<bool>{false});
+        EXPECT_EQ(b.sheet.get_untracked(), 0);
+        EXPECT_FALSE(tree.has("sign_in_page"));
+
+        browser_sign_in_prompt_handler(b, {"b.example", "realm", 0, false}, responder(2), selected(b).id);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_page"));
+        tree.post("sign_in_submit", vuro::PieceEvent::Pressed{});
+        settle();
+        EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    });
+}
+
 // A page that fails to load is hidden under its error view, not just
 // covered: it is laid out to nothing, so its web view gives up the keyboard
 // and is no Tab stop. Try Again then takes the keyboard, unless a control

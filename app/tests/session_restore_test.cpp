@@ -146,6 +146,19 @@ TEST_F(SessionTest, TheSnapshotKeepsTheSelectionOnTheNearestKeptTab) {
     });
 }
 
+// A page opened from an address with a user name and password in it: the
+// session kept the password in the preference file, in the clear.
+TEST_F(SessionTest, TheSnapshotKeepsNoPasswordOfAnAddress) {
+    on_browser_thread([&] {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "http://ann:secret@members.example/p.html", "Members", true, std::nullopt, false);
+        sync_views(b);
+        const Session s = vuro::untrack([&] { return browser_session_snapshot(b); });
+        ASSERT_EQ(s.tabs.size(), 1u);
+        EXPECT_EQ(s.tabs[0].url, "http://members.example/p.html");
+    });
+}
+
 // The preference file as a power cut can leave it: cut off at some byte, or
 // with a block of zeros after its last whole line. The browser starts with
 // what is whole, without a word, and its next write keeps it.

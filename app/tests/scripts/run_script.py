@@ -34,6 +34,8 @@ A document is YAML:
       /b.html: {html: "<title>B</title>", user: ann, password: secret}
                             # a page behind HTTP Basic sign-in: 401 until
                             # the request carries that user and password
+                            # (realm: "..." optional, the realm the 401
+                            # names; default "Pellix test")
       /c.html: {status: 204}  # a reply with that status (and html, if given)
       /g.html: {status: 302, location: /a.html}  # a redirect to that address
       /d.bin: {html: "bytes", attachment: d.bin}  # sent as a file to save
@@ -326,7 +328,8 @@ class Pages:
                 data = body.encode() if body is not None else b""
                 self.send_response(status)
                 if status == 401:
-                    self.send_header("WWW-Authenticate", 'Basic realm="Pellix test"')
+                    realm = page.get("realm", "Pellix test").replace("\\", "\\\\").replace('"', '\\"')
+                    self.send_header("WWW-Authenticate", f'Basic realm="{realm}"')
                 if isinstance(page, dict) and "location" in page:
                     self.send_header("Location", page["location"])
                 attachment = page.get("attachment") if isinstance(page, dict) else None
