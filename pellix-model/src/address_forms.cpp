@@ -93,12 +93,21 @@ std::string shown_host(std::string_view host) {
     return shown;
 }
 
+// A user name and password typed into an address stay out of what the field
+// shows of it: the screen is no place for a password in the clear.
+void drop_credentials(Url& url) {
+    if (!url.has_credentials()) return;
+    url.set_username("");
+    url.set_password("");
+}
+
 }  // namespace
 
 std::string addr_display_address(std::string_view text, bool full) {
-    const auto url = Url::parse(text);
+    auto url = Url::parse(text);
     if (!url || !is_web(*url)) return std::string(text);
     if (full) {
+        drop_credentials(*url);
         std::string out(url->href());
         if (url->pathname() == "/" && !url->query() && !url->fragment()) out.pop_back();
         return out;
@@ -114,8 +123,9 @@ std::string addr_display_address(std::string_view text, bool full) {
 
 std::string addr_editable_address(std::string_view text) {
     if (text == "about:blank") return {};
-    const auto url = Url::parse(text);
+    auto url = Url::parse(text);
     if (!url || !is_web(*url)) return std::string(text);
+    drop_credentials(*url);
     std::string decoded = vuro::url::percent_decode(url->href());
     if (!vuro::utf8_is_valid(decoded) || hides_in_display(decoded)) return std::string(url->href());
     return decoded;
@@ -131,8 +141,7 @@ std::optional<std::string> addr_page_key_url(std::string_view text) {
 std::string addr_without_credentials(std::string_view text) {
     auto url = Url::parse(text);
     if (!url || !url->has_credentials()) return std::string(text);
-    url->set_username("");
-    url->set_password("");
+    drop_credentials(*url);
     return std::string(url->href());
 }
 

@@ -36,6 +36,9 @@ TEST(AddressForms, DisplayAddress) {
         {"file:///tmp/a%20b", false, "file:///tmp/a%20b"},
         {"not an address", false, "not an address"},
         {" https://a.com", true, "https://a.com"},
+        // A password typed into an address is not shown back.
+        {"http://ann:secret@example.com/p", true, "http://example.com/p"},
+        {"http://ann@example.com:8080/", false, "example.com:8080"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pellix::addr_display_address(c.input, c.full), c.expected) << c.input << " full=" << c.full;
@@ -50,6 +53,7 @@ TEST(AddressForms, EditableAddress) {
     EXPECT_EQ(pellix::addr_editable_address("https://example.com/%FF"), "https://example.com/%FF");
     EXPECT_EQ(pellix::addr_editable_address("HTTPS://EXAMPLE.COM"), "https://example.com/");
     EXPECT_EQ(pellix::addr_editable_address("mailto:a%40b"), "mailto:a%40b");
+    EXPECT_EQ(pellix::addr_editable_address("https://ann:s%20cret@example.com/caf%C3%A9"), "https://example.com/café");
     EXPECT_EQ(pellix::addr_editable_address("what ever"), "what ever");
 }
 
