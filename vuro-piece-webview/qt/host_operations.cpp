@@ -65,6 +65,14 @@ void go_history_step(VuroXamlHandle handle, int step) {
     WebViewCtx* view = find_view(handle);
     if (view == nullptr || !view->page) return;
     if (const int target = history_step_target(*view, step); target >= 0) {
+        // A step asked while a load runs can end that load and then bring
+        // its page back from the engine's cache with no load of its own,
+        // whose end would report it: it is reported when it commits. A
+        // load of its own starting takes the report over.
+        if (view->loading) {
+            view->page_report_owed = true;
+            view->owed_step_url = view->page->history()->itemAt(target).url();
+        }
         view->page->history()->goToItem(view->page->history()->itemAt(target));
     }
 }

@@ -113,6 +113,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         note_page_leaving(*view);
         view->asked_since_start = false;
         view->page_report_owed = false;
+        view->owed_step_url.clear();
         return;
     }
     view->loading = false;
@@ -122,6 +123,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         // The previous page's load ended after another address was asked
         // for: reporting it would put the old address back over the new one.
         view->page_report_owed = true;
+        view->owed_step_url.clear();
         view->progress = 1.0;
         send_state(*view);
         return;
@@ -165,6 +167,9 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
                                       QWebEngineScript::ApplicationWorld);
     }
     const QString url = framework_url(view->page->url());
+    // A step taken into this load has committed: this report is its page's.
+    if (view->page_report_owed && !view->owed_step_url.isEmpty() && view->page->url() == view->owed_step_url)
+        view->page_report_owed = false;
     // A load that committed nothing leaves the page before on show, drawn,
     // if there was one.
     if (history_mark(*view->page) == view->history_mark && view->page->history()->count() > 0) view->drawn = true;

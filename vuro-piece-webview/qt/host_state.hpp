@@ -83,6 +83,9 @@ struct WebViewCtx {
     QUrl asked_url;
     bool asked_since_start = false;
     bool page_report_owed = false;  // the asked page is reported when it commits
+    // The address of a step asked while a load ran, whose page is owed the
+    // report; empty when the report owed is not a step's.
+    QUrl owed_step_url;
     // The user agent for the view's profile, if given; empty: the engine's own.
     std::optional<QString> user_agent;
     // The load-error notice of the error page the view shows, if it shows

@@ -1352,6 +1352,25 @@ TEST_F(WebEngineTest, StayingOnAPageThatAskedBeforeItWasLeftReportsThePageAsKept
     EXPECT_TRUE(seen.kept_pages.empty());
 }
 
+// A step back asked as the next page's load is ending: the engine ends that
+// load first and then brings the page before back from its cache with no
+// load of its own, so no load's end reports it.
+TEST_F(WebEngineTest, BackAsTheNextPageEndsLoadingReportsThePageGoneBackTo) {
+    LocalPages pages;
+    VuroXamlHandle view = open_at(pages.url("/first"), true);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    const qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    const QWebEnginePage* page = vuro_xaml_handle_widget(view)->findChild<QWebEnginePage*>();
+    vuro_webview_xaml_navigate(view, pages.url("/loading").c_str());
+    ASSERT_TRUE(
+        wait_until([&] { return pages.asked("/held-image") && state->loading && page->url().path() == "/loading"; }));
+    vuro_webview_xaml_go_back(view);
+    pages.release("/held-image");
+    ASSERT_TRUE(wait_until([&] { return !state->loading && page->url().path() == "/first"; }));
+    EXPECT_EQ(seen.urls.back(), pages.url("/first"));
+}
+
 TEST_F(WebEngineTest, CtrlWheelIsReportedInWholeNotchesAndLeavesTheEnginesZoomAlone) {
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
