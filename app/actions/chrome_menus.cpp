@@ -14,6 +14,7 @@
 #include "catalog/chrome_text.hpp"
 #include "library/library_loaders.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
+#include "pellix/model/address_forms.hpp"
 #include "vuro/core/share.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -55,8 +56,8 @@ std::optional<BrowserTab> page_tab(const Browser& browser) {
 }
 
 bool share_page(const BrowserTab& tab, std::vector<vuro::ShareEntry> entries) {
-    const auto [title, address] =
-        vuro::untrack([&] { return std::pair(tab.title.get(), browser_tab_public_url(tab)); });
+    const auto [title, address] = vuro::untrack(
+        [&] { return std::pair(tab.title.get(), addr_without_credentials(browser_tab_public_url(tab))); });
     return vuro::app_share(title, address, std::move(entries), kShareId.id);
 }
 

@@ -203,7 +203,8 @@ Command view_command_toggle_desktop_site(Browser browser) {
 
 Command view_command_copy_link(Browser browser) {
     return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
-        (void)vuro::tk_clipboard_set_text(browser_tab_public_url_untracked(tab));
+        // A password in the page's address is not the reader's to be given.
+        (void)vuro::tk_clipboard_set_text(addr_without_credentials(browser_tab_public_url_untracked(tab)));
     });
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pages/page_records.hpp"
+#include "pellix/model/address_forms.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace pellix {
@@ -69,7 +70,9 @@ double download_progress_fraction(const Download& download);
 // with the id, and notifies also when there is none.
 inline auto download_list_add(std::int64_t id, std::string name, std::string url, std::optional<std::uint64_t> total,
                               bool is_private = false) {
-    return [=, name = std::move(name), url = std::move(url)](DownloadList& list) mutable {
+    // The list shows the address and keeps it across a restart: a password
+    // in it would show and sit in the downloads file in the clear.
+    return [=, name = std::move(name), url = addr_without_credentials(url)](DownloadList& list) mutable {
         list.insert(list.begin(), Download{id, std::move(name), std::move(url), std::string(), 0, total,
                                            DownloadRunning{}, is_private});
     };

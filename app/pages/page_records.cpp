@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "pellix/model/address_forms.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
 #include "vuro/base/overloaded.hpp"
@@ -282,6 +283,9 @@ ReadResult<std::vector<Download>> library_downloads_from_json(std::string_view t
     for (const JsonValue& item : value->as_array()) {
         auto download = download_from(item);
         if (!download) return std::unexpected(download.error());
+        // A file from before downloads were kept without a password: it goes
+        // on reading, and so from the next write.
+        download->url = addr_without_credentials(download->url);
         downloads.push_back(std::move(*download));
     }
     return downloads;

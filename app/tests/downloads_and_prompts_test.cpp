@@ -75,6 +75,9 @@ TEST(DownloadList, EditsReachTheFirstEntryWithTheIdOnly) {
     EXPECT_EQ(list.size(), 2u);
     download_list_remove(1)(list);
     EXPECT_TRUE(list.empty());
+
+    download_list_add(4, "f.zip", "http://ann:secret@files.example/f.zip", std::nullopt)(list);
+    EXPECT_EQ(list[0].url, "http://files.example/f.zip");
 }
 
 class DownloadReportTest : public BrowserTest {};

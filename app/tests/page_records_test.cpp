@@ -84,6 +84,10 @@ TEST(PageRecords, DownloadsRoundTripAndReadLeniently) {
     auto minimal = library_downloads_from_json(R"([{"id":7,"name":"n","url":"u","state":"Done","more":1}])");
     ASSERT_TRUE(minimal);
     EXPECT_EQ(minimal->front(), (Download{7, "n", "u", "", 0, std::nullopt, DownloadDone{}}));
+    auto signed_in = library_downloads_from_json(
+        R"([{"id":7,"name":"n","url":"http://ann:secret@files.example/n","state":"Done"}])");
+    ASSERT_TRUE(signed_in);
+    EXPECT_EQ(signed_in->front().url, "http://files.example/n");
     EXPECT_TRUE(library_downloads_from_json(R"([[1,"n","u","",0,null,"Running"]])"));
     const std::string_view unreadable[] = {
         R"([{"id":7,"name":"n","url":"u"}])",

@@ -290,6 +290,9 @@ TEST_F(ViewCommandsTest, CopyLinkPutsThePublicAddressOnTheClipboardOnlyWithATab)
         Browser empty = browser_state_new();
         view_command_copy_link(empty)();
         EXPECT_EQ(vuro::xaml::fake::clipboard_text(), "https://page1.example/");
+        Browser signed_in = browser_on("http://ann:secret@members.example/p.html");
+        view_command_copy_link(signed_in)();
+        EXPECT_EQ(vuro::xaml::fake::clipboard_text(), "http://members.example/p.html");
     });
 }
 

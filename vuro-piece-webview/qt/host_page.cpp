@@ -679,6 +679,16 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
              {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow})
             menu->removeAction(page()->action(own_way));
     }
+    // The engine's copy gives a link with the user name and password in it,
+    // which a relative link takes from a page opened with them.
+    QAction* engine_copy = page()->action(QWebEnginePage::CopyLinkToClipboard);
+    if (request != nullptr && !request->linkUrl().userInfo().isEmpty() && menu->actions().contains(engine_copy)) {
+        const QString address = framework_url(request->linkUrl().adjusted(QUrl::RemoveUserInfo));
+        auto* copy = new QAction(engine_copy->text(), menu);
+        connect(copy, &QAction::triggered, menu, [address] { QApplication::clipboard()->setText(address); });
+        menu->insertAction(engine_copy, copy);
+        menu->removeAction(engine_copy);
+    }
     // The engine asks for its menu as for a click's, the menu key's too.
     vuro_xaml_popup_menu(menu, event->globalPos());
 }

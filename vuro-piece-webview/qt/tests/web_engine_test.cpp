@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
@@ -1572,6 +1574,39 @@ TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
         ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
     }
     new_windows = nullptr;
+}
+
+// A link with a user name and password in it, as a relative link on a page
+// opened with them has, is copied from its menu without them.
+TEST_F(WebEngineTest, ALinksMenuCopiesItWithoutItsPassword) {
+    VuroXamlHandle view = open("link.html");
+    ASSERT_TRUE(loaded("link.html"));
+    evaluate(view, "document.getElementById('link').href = 'http://ann:secret@members.invalid/p.html'");
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    QWebEnginePage* page = widget->findChild<QWebEngineView*>()->page();
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const QPoint at(100, 100);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(engine, &click);
+    }
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (QMenu* shown : widget->findChildren<QMenu*>())
+            if (shown->isVisible()) menu = shown;
+        return menu != nullptr;
+    }));
+    const QString copy_text = page->action(QWebEnginePage::CopyLinkToClipboard)->text();
+    const QList<QAction*> entries = menu->actions();
+    const auto copy = std::ranges::find(entries, copy_text, &QAction::text);
+    ASSERT_NE(copy, entries.end());
+    QApplication::clipboard()->setText("elsewhere");
+    (*copy)->trigger();
+    EXPECT_TRUE(wait_until([] { return QApplication::clipboard()->text() == "http://members.invalid/p.html"; }))
+        << QApplication::clipboard()->text().toStdString();
+    menu->close();
 }
 
 // A page's link that opens a tab of its own gets one only for a web address:
