@@ -1622,8 +1622,14 @@ TEST_F(WebEngineTest, APagesLinkToANewTabOpensOneOnlyForAWebAddress) {
     VuroXamlHandle view = open_at(url, true, &on_link);
     vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
     ASSERT_TRUE(wait_until([&] { return std::ranges::find(seen.urls, url) != seen.urls.end(); }));
+    // A click before the engine has handed over a frame of the page finds no
+    // link under it: about one run in a hundred and fifty under load.
+    const qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(wait_until([&] { return state->drawn; }));
     for (const int y : {40, 120, 200}) left_click(view, QPoint(40, y));
-    ASSERT_TRUE(wait_until([&] { return !opened.empty() && !seen.links.empty(); }));
+    ASSERT_TRUE(wait_until([&] { return !opened.empty() && !seen.links.empty(); }))
+        << opened.size() << " tabs, " << seen.links.size() << " links";
     EXPECT_EQ(opened, (std::vector<NewWindow>{{pages.url("/blue"), 0}}));
     EXPECT_EQ(seen.links, std::vector<std::string>{"mailto:ann@example.invalid"});
     new_windows = nullptr;
