@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -100,6 +101,47 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         EXPECT_FALSE(tree.has(row));
         EXPECT_TRUE(prefs_custom_lists_peek().added.empty());
         EXPECT_FALSE(vuro::untrack([&] { return prefs_blocking_list_enabled(added.id); }));
+    });
+}
+
+TEST_F(FilterListsTest, AnAddedListWhoseUpdateFailsStaysInUseAndItsRowSaysSo) {
+    const std::string address = "https://lists.example/mine.txt";
+    servers.serve(address, {200, "! Title: Mine\n||ads.mine.example^\n", {}});
+    on_browser_thread([&] {
+        ViewTree tree;
+        const Blocker b = blocker();
+        tree.mount(library_blocking_settings(b));
+        tree.post("add_list_url", vuro::PieceEvent::TextChanged{address});
+        tree.post("add_list_url", vuro::PieceEvent::Submitted{});
+        settle_until(
+            [] { return std::holds_alternative<AddListAdded>(blocking_signals().add_list_status.get_untracked()); });
+        // What the settings task does once the preference watcher sees the
+        // list switched on.
+        adblock_apply_settings(b, prefs_blocking_settings_read());
+        blocking_signals().revision.bump();
+        const SourceId id = adblock_custom_source(address).id;
+        const std::string row = vuro::tree_element_id_keyed_str(kFilterListId, id).text;
+        const auto subtitle = [&] {
+            const auto node = vuro::tree_find_element(row);
+            if (!node) return std::string();
+            return vuro::tree_semantics_of(node->pack()).value_or(vuro::Semantics{}).hint.value_or(std::string());
+        };
+        settle();
+        EXPECT_TRUE(subtitle().ends_with(chrome_text("blocking_list_updated_now"))) << subtitle();
+
+        // The network gone, as on a laptop taken off line.
+        servers.simulation().set_offline(true);
+        const std::uint64_t revision = blocking_signals().revision.get_untracked();
+        tree.post("filter_lists_update", vuro::PieceEvent::Pressed{});
+        settle_until([&] { return blocking_signals().revision.get_untracked() != revision; });
+        settle();
+        EXPECT_TRUE(subtitle().ends_with(chrome_text("blocking_list_stale"))) << subtitle();
+        EXPECT_TRUE(tree.has(vuro::tree_element_id_keyed_str(kRemoveListId, id).text));
+        EXPECT_EQ(prefs_custom_lists_peek().added.size(), 1u);
+        EXPECT_TRUE(vuro::untrack([&] { return prefs_blocking_list_enabled(id); }));
+        const StoredLists stored = adblock_stored_lists(b, adblock_settings_snapshot(b), adblock_current_level(b));
+        EXPECT_TRUE(std::ranges::any_of(stored.stored, [&](const StoredList& list) { return list.id == id; }))
+            << "the last copy stays in use";
     });
 }
 

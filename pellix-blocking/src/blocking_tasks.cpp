@@ -58,7 +58,7 @@ void settings_staged(BlockerSettings settings, const Blocker& blocker, std::uint
     signals.revision.bump();
 }
 
-void custom_list_added(std::expected<AddedList, std::string> result) {
+void custom_list_added(std::expected<AddedList, std::string> result, const Blocker& blocker) {
     const BlockingSignals& signals = blocking_signals();
     if (!result) {
         signals.add_list_status.set(AddListFailed{std::move(result.error())});
@@ -66,13 +66,19 @@ void custom_list_added(std::expected<AddedList, std::string> result) {
     }
     const auto& [source, counts] = *result;
     CustomLists lists = prefs_custom_lists_peek();
-    if (std::ranges::none_of(lists.added, [&](const Source& added) { return added.id == source.id; })) {
-        lists.added.push_back(source);
-    }
+    const bool again = std::ranges::any_of(lists.added, [&](const Source& added) { return added.id == source.id; });
+    if (!again) lists.added.push_back(source);
     prefs_custom_lists_set(lists);
     prefs_blocking_list_toggle(source.id, true);
     signals.add_list_status.set(
         AddListAdded{source.title, counts.network + counts.cosmetic, counts.unsupported, source.id});
+    // A list added again leaves the preferences as they were, so no settings
+    // task compiles its new text: the engines in use are refreshed here, or
+    // the rules just counted would wait for the next update.
+    if (again) {
+        adblock_refresh_engines(
+            blocker, [](std::optional<BlockerError>) { finish_on_main([] { blocking_signals().revision.bump(); }); });
+    }
 }
 
 }  // namespace
@@ -98,8 +104,9 @@ void adblock_app_settings_task(BlockerSettings settings, Blocker blocker, std::u
 }
 
 void adblock_app_custom_list_task(std::string address, Blocker blocker) {
-    adblock_add_custom_list(std::move(blocker), address, [](std::expected<AddedList, std::string> result) {
-        finish_on_main([result = std::move(result)]() mutable { custom_list_added(std::move(result)); });
+    adblock_add_custom_list(blocker, address, [blocker](std::expected<AddedList, std::string> result) {
+        finish_on_main(
+            [result = std::move(result), blocker]() mutable { custom_list_added(std::move(result), blocker); });
     });
 }
 

@@ -217,6 +217,41 @@ TEST_F(BlockingTasks, CustomListsAreRecordedOnceAndSwitchedOn) {
     });
 }
 
+TEST_F(BlockingTasks, AListAddedAgainAfterItChangedBlocksByItsNewRules) {
+    const std::string address = "https://lists.example/mine.txt";
+    servers.serve(address, {200, "! Title: Mine\n||one.example^\n", {}});
+    on_fresh_thread([&] {
+        const Blocker blocker = start();
+        const BlockingSignals& signals = blocking_signals();
+        adblock_blocking_prefs_watch(blocker, [blocker](BlockerSettings settings) {
+            vuro::reactive_batch([&] { blocking_start_settings_task(blocker, std::move(settings)); });
+        });
+        const auto& status = signals.add_list_status;
+        const auto add = [&] {
+            vuro::reactive_batch([&] { status.set(AddListAdding{}); });
+            adblock_app_custom_list_task(address, blocker);
+            ASSERT_TRUE(
+                queue.drain_until([&] { return std::holds_alternative<AddListAdded>(status.get_untracked()); }));
+        };
+        const auto blocked = [&](std::string url) {
+            return adblock_check_request(
+                blocker, BlockRequest{std::move(url), "https://page.example/", RequestKind::script, false});
+        };
+        add();
+        ASSERT_TRUE(queue.drain_until([&] { return signals.applied_generation.get_untracked() == 1; }));
+        ASSERT_TRUE(blocked("https://one.example/a.js"));
+        EXPECT_FALSE(blocked("https://two.example/a.js"));
+
+        // The list's maintainer adds a rule; the person adds the list again
+        // to have it, and is told of two rules.
+        servers.serve(address, {200, "! Title: Mine\n||one.example^\n||two.example^\n", {}});
+        add();
+        EXPECT_EQ(std::get<AddListAdded>(status.get_untracked()).rules, 2u);
+        ASSERT_TRUE(queue.drain_until([&] { return blocked("https://two.example/a.js"); }));
+        EXPECT_TRUE(blocked("https://one.example/a.js"));
+    });
+}
+
 }  // namespace
 }  // namespace blocking_tasks_test
 }  // namespace pellix
