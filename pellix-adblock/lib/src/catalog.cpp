@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <vuro/base/hash.hpp>
 #include <vuro/base/text.hpp>
+#include <vuro/url/url.hpp>
 
 namespace pellix {
 
@@ -23,6 +24,16 @@ constexpr char kCodeHost[] = "https://github.com";
 constexpr char kRawFileServer[] = "https://raw.githubusercontent.com";
 
 std::string at(std::string_view host, std::string_view path) { return std::string(host) + std::string(path); }
+
+// A list's title shows in Settings and is read out; a user name and password
+// typed into its address stay in the address it is fetched from only.
+std::string shown_address(const std::string& address) {
+    auto url = vuro::url::Url::parse(address);
+    if (!url || !url->has_credentials()) return address;
+    url->set_username("");
+    url->set_password("");
+    return std::string(url->href());
+}
 
 std::string maintainers_license() {
     return "GPL-3.0 or CC BY-SA 3.0 (" + at(kMaintainersSite, "/pages/licence.html") + ")";
@@ -141,7 +152,7 @@ Source adblock_custom_source(std::string_view typed) {
     const std::string address(vuro::trim_white_space(typed));
     Source source;
     source.id = fmt::format("custom-{:016x}", adblock_fnv1a64(address));
-    source.title = address;
+    source.title = shown_address(address);
     source.purpose = ListPurpose::ads;
     source.format = ListFormat::adblock;
     source.urls = {address};

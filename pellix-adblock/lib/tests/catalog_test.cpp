@@ -129,6 +129,13 @@ TEST(Catalog, CustomSourceFromAnAddress) {
     EXPECT_EQ(source.id.size(), 23u);
     EXPECT_TRUE(source.id.starts_with("custom-"));
 
+    // A user name and password stay in the address the list is fetched from,
+    // out of the title Settings shows.
+    const Source signed_in = adblock_custom_source("https://me:secret@lists.example/mine.txt");
+    EXPECT_EQ(signed_in.title, "https://lists.example/mine.txt");
+    EXPECT_EQ(signed_in.urls, Ids{"https://me:secret@lists.example/mine.txt"});
+    EXPECT_NE(signed_in.id, source.id);
+
     // An address whose hash starts with a zero digit keeps it.
     for (int n = 0;; ++n) {
         const std::string address = "https://lists.example/" + std::to_string(n);
