@@ -1,11 +1,14 @@
 #include "app_runtime.hpp"
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -89,6 +92,44 @@ bool make_application() {
     return true;
 }
 
+// Qt has no translations of its own for some of the application's
+// languages; for those its text fields' menu (Undo to Select All) reads as
+// the window's Edit menu does rather than in English.
+class EditMenuWords final : public QTranslator {
+public:
+    explicit EditMenuWords(std::size_t language) : language_(language) {}
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (context == nullptr || source == nullptr || std::strcmp(context, "QLineEdit") != 0) return {};
+        for (const Entry& entry : kEntries) {
+            if (std::strcmp(entry.source, source) == 0) return QString::fromUtf8(entry.words[language_]);
+        }
+        return {};
+    }
+
+    static std::optional<std::size_t> language_of(const std::string& code) {
+        for (std::size_t i = 0; i < kLanguages.size(); ++i) {
+            if (code == kLanguages[i] || code.starts_with(std::string(kLanguages[i]) + "-")) return i;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::array<std::string_view, 2> kLanguages = {"hi", "id"};
+    struct Entry {
+        const char* source;
+        std::array<const char*, kLanguages.size()> words;
+    };
+    static constexpr Entry kEntries[] = {
+        {"&Undo", {"पूर्ववत करें", "Urungkan"}},       {"&Redo", {"फिर से करें", "Ulangi"}}, {"Cu&t", {"काटें", "Potong"}},
+        {"&Copy", {"कॉपी करें", "Salin"}},           {"&Paste", {"चिपकाएँ", "Tempel"}},  {"Delete", {"मिटाएँ", "Hapus"}},
+        {"Select All", {"सभी चुनें", "Pilih Semua"}},
+    };
+    std::size_t language_;
+};
+
 // Qt's own texts (its controls' and the web engine's menus) in the
 // application's language, as the platform's controls follow it. The
 // translations are mapped from files, and a language without them keeps the
@@ -118,6 +159,11 @@ void install_qt_translations() {
         if (!translator->load(locale, QString::fromLatin1(catalogs[i]), QStringLiteral("_"), folder)) continue;
         QCoreApplication::installTranslator(translator.get());
         language.translators[i] = std::move(translator);
+    }
+    if (language.translators[0]) return;
+    if (const auto words = EditMenuWords::language_of(language.code)) {
+        language.translators[0] = std::make_unique<EditMenuWords>(*words);
+        QCoreApplication::installTranslator(language.translators[0].get());
     }
 }
 

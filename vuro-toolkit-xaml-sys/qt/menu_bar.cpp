@@ -512,9 +512,10 @@ QMenuBar* menu_bar_of(QObject* object) {
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators) {
     const std::vector<TopLevelMenu> menus = split_menu_bar(text);
     const QByteArray shape = menu_bar_shape(menus);
+    QMenuBar* old_bar = nullptr;
     for (QObject* child : root->children()) {
         if (child->objectName() != menu_bar_name) continue;
-        auto* old_bar = static_cast<QMenuBar*>(child);
+        old_bar = static_cast<QMenuBar*>(child);
         // The text changes whenever an item's state does (a page starting to
         // load enables Stop): the bar keeps its menus then, so one the user
         // has open stays open on the item they are at.
@@ -524,13 +525,24 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
                 fill_menu_items(tops.at(static_cast<qsizetype>(i))->menu(), menus[i].body, register_accelerators, true);
             return old_bar;
         }
+        break;
+    }
+    const auto remove_old_bar = [old_bar] {
+        if (old_bar == nullptr) return;
         old_bar->hide();
         old_bar->setParent(nullptr);
         old_bar->deleteLater();
-        break;
+    };
+    if (text.empty()) {
+        remove_old_bar();
+        return nullptr;
     }
-    if (text.empty()) return nullptr;
     auto* bar = new QMenuBar(root);
+    // A new child is drawn over all the others: the bar made again with new
+    // titles (the language switched) takes the old one's place, under a
+    // cover shown over the window, such as the tab overview.
+    if (old_bar != nullptr) bar->stackUnder(old_bar);
+    remove_old_bar();
     bar->setObjectName(menu_bar_name);
     bar->setProperty(shape_property, shape);
     QString used_keys;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -44,6 +46,7 @@
 #include "vuro/xaml/element_utilities.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/presentations.h"
+#include "vuro/xaml/shell.h"
 #include "vuro/xaml/toolbar.h"
 
 namespace controls_test {
@@ -1923,6 +1926,32 @@ TEST_F(ControlsTest, EditorsDoNotEchoTheFrameworksValues) {
     EXPECT_TRUE(g_reports.empty());
     vuro_datetime_xaml_time_set(time, 10 * 3600 + 16 * 60);
     EXPECT_EQ(g_reports, (std::vector<std::string>{"time 36960"}));
+}
+
+// A text field's own menu follows the application's language also where Qt
+// has no translation of it (Hindi, Indonesian): it stayed in English there.
+TEST(TextFieldMenu, ReadsInTheApplicationsLanguage) {
+    struct Case {
+        const char* code;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"hi", {"पूर्ववत करें", "फिर से करें", "काटें", "कॉपी करें", "चिपकाएँ", "मिटाएँ", "सभी चुनें"}},
+        {"id", {"Urungkan", "Ulangi", "Potong", "Salin", "Tempel", "Hapus", "Pilih Semua"}},
+        {"", {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}},
+    };
+    for (const Case& c : cases) {
+        vuro_xaml_set_language(c.code);
+        QLineEdit field;
+        field.setText("abc");
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        std::vector<std::string> texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) texts.push_back(action->text().section('\t', 0, 0).toStdString());
+        }
+        EXPECT_EQ(texts, c.texts) << c.code;
+    }
+    vuro_xaml_set_language("");
 }
 
 }  // namespace
