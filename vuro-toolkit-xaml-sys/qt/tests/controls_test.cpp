@@ -189,6 +189,29 @@ TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     }
 }
 
+// A borderless button under the pointer shows it, with dark text (the light
+// theme) and light text (the dark theme) alike; a disabled one does not.
+TEST_F(ControlsTest, BorderlessButtonsShowThePointerOverThem) {
+    for (const QColor text : {QColor(Qt::black), QColor(Qt::white)}) {
+        VuroXamlHandle glyph = keep(vuro_xaml_button_new("Back", 9, &on_click));
+        vuro_xaml_button_set_kind(glyph, 4, 0, 0);
+        vuro_xaml_button_set_content(glyph, "Back", " 0xE72B", "", "", 1);
+        auto* native = as<QPushButton>(glyph);
+        ASSERT_NE(native, nullptr);
+        QPalette colors = native->palette();
+        colors.setColor(QPalette::ButtonText, text);
+        native->setPalette(colors);
+        native->resize(native->sizeHint());
+        const QImage resting = native->grab().toImage();
+        native->setAttribute(Qt::WA_UnderMouse, true);
+        EXPECT_NE(native->grab().toImage(), resting) << text.name().toStdString();
+        native->setEnabled(false);
+        const QImage disabled_under = native->grab().toImage();
+        native->setAttribute(Qt::WA_UnderMouse, false);
+        EXPECT_EQ(native->grab().toImage(), disabled_under) << text.name().toStdString();
+    }
+}
+
 // The switch turned off is an outline; on a screen at 125%, 150% or 200%,
 // placed where its corner falls between the screen's pixels, the outline's
 // straight top is whole rows of the full ink, not two pale ones.
