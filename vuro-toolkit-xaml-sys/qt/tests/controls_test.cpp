@@ -1013,6 +1013,27 @@ TEST_F(ControlsTest, APressThatEndsADoubleClickStartsATap) {
     EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 0 0.000 0.000", "gesture 0 0.000 0.000"}));
 }
 
+// A press slid off the element before its release does nothing, as off a
+// button, though it moved less than a drag; slid within the element it taps.
+TEST_F(ControlsTest, APressSlidOffTheElementDoesNotTap) {
+    VuroXamlHandle close = keep(vuro_xaml_container_new());
+    vuro_xaml_enable_gesture(close, 1, 0, &on_gesture);
+    QWidget* element = qt::widget_of(close);
+    element->resize(20, 20);
+    auto mouse = [element](QEvent::Type type, QPointF at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, element->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(element, &event);
+    };
+    ASSERT_GT(QApplication::startDragDistance(), 4);
+    mouse(QEvent::MouseButtonPress, QPointF(2, 10));
+    mouse(QEvent::MouseButtonRelease, QPointF(-2, 10));
+    EXPECT_TRUE(g_reports.empty());
+    mouse(QEvent::MouseButtonPress, QPointF(2, 10));
+    mouse(QEvent::MouseButtonRelease, QPointF(5, 10));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 0 0.000 0.000"}));
+}
+
 void on_link(VuroCtx ctx, const char* target) { g_reports.push_back(std::to_string(ctx) + " link " + target); }
 
 // A label's link is a Tab stop that Enter follows, as the desktop's
