@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -29,6 +30,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "engine_menu_texts.hpp"
 #include "host_state.hpp"
@@ -454,6 +456,69 @@ private:
     bool pressing_ = false;
 };
 
+// The mouse's back and forward buttons step the page shown in its window
+// from anywhere in that window, as they do over the page itself: over the
+// toolbar, the tab strip or the address field they did nothing, and there a
+// press took the keyboard into the field. Over the page the engine steps it
+// itself; a window with no page in sight (the start page, a sheet over the
+// page, another tab's page laid out to nothing) leaves the buttons be.
+class SideButtonWatch final : public QObject {
+public:
+    static void ensure_installed() {
+        static SideButtonWatch* watch = [] {
+            auto* created = new SideButtonWatch();
+            created->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(created);
+            return created;
+        }();
+        (void)watch;
+    }
+
+protected:
+    // Watched at the window, before Qt hands the press to the control under
+    // the pointer, which a press gives the keyboard first.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+             type != QEvent::MouseButtonDblClick) ||
+            !watched->isWindowType()) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButton button = mouse->button();
+        if (button != Qt::BackButton && button != Qt::ForwardButton) return QObject::eventFilter(watched, event);
+        QWidget* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == watched) window = top;
+        }
+        const HostView* shown = window != nullptr ? page_in_sight(window) : nullptr;
+        if (shown == nullptr) return QObject::eventFilter(watched, event);
+        const QPoint at = window->mapFromGlobal(mouse->globalPosition().toPoint());
+        for (const QWidget* under = window->childAt(at); under != nullptr; under = under->parentWidget()) {
+            if (under == shown) return QObject::eventFilter(watched, event);
+        }
+        if (type == QEvent::MouseButtonPress) go_history_step(shown->own_handle(), button == Qt::BackButton ? -1 : 1);
+        return true;
+    }
+
+private:
+    // The one page laid out in the window that nothing covers at its centre.
+    static const HostView* page_in_sight(QWidget* window) {
+        const HostView* shown = nullptr;
+        for (const HostView* candidate : window->findChildren<HostView*>()) {
+            if (!candidate->isVisible() || !candidate->isEnabled() || candidate->size().isEmpty()) continue;
+            if (shown != nullptr) return nullptr;
+            shown = candidate;
+        }
+        if (shown == nullptr) return nullptr;
+        for (const QWidget* drawn = window->childAt(shown->mapTo(window, shown->rect().center())); drawn != nullptr;
+             drawn = drawn->parentWidget()) {
+            if (drawn == shown) return shown;
+        }
+        return nullptr;
+    }
+};
+
 }  // namespace
 
 HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {
@@ -463,6 +528,7 @@ HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(
     vuro_xaml_focus_in_accessible_content(this);
     vuro_xaml_take_keyboard_back_from_covers(this);
     TabPressWatch::ensure_installed();
+    SideButtonWatch::ensure_installed();
 }
 
 // The engine draws into a widget of its own, made anew when the page moves

@@ -43,6 +43,8 @@ class HostView final : public QWebEngineView {
 public:
     HostView(VuroXamlHandle own_handle, QWidget* parent);
 
+    VuroXamlHandle own_handle() const { return own_handle_; }
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void childEvent(QChildEvent* event) override;

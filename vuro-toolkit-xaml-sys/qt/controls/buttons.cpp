@@ -156,6 +156,18 @@ protected:
         }
         QStyleOptionButton option;
         initStyleOption(&option);
+        // A borderless button shows the pointer over it with a faint wash of
+        // its text colour, as the desktop's toolbar buttons do: the style
+        // drew it the same under the pointer as beside it, in both themes.
+        if (isFlat() && isEnabled() && underMouse()) {
+            QColor wash = palette().color(QPalette::ButtonText);
+            wash.setAlphaF(wash.lightness() < 128 ? 0.06 : 0.09);
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(wash);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        }
         if (button_label_mirrored(option)) {
             // As the style composes a button, with a label laid out aright.
             QStylePainter painter(this);

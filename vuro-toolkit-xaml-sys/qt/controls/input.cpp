@@ -267,8 +267,13 @@ private:
         if (button != Qt::LeftButton) return false;
         if (is_press(event)) press_ = position_of(event);
         if (event.type() != QEvent::MouseButtonRelease) return false;
+        // A press slid off the element before its release is taken back, as
+        // off a button, even when it moved less than a drag.
         const QPointF at = position_of(event);
-        if ((at - press_).manhattanLength() < QApplication::startDragDistance()) report(0, at, 0, 0);
+        if ((at - press_).manhattanLength() < QApplication::startDragDistance() &&
+            QRectF(element_->rect()).contains(at)) {
+            report(0, at, 0, 0);
+        }
         return false;
     }
 

@@ -192,6 +192,29 @@ TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     }
 }
 
+// A borderless button under the pointer shows it, with dark text (the light
+// theme) and light text (the dark theme) alike; a disabled one does not.
+TEST_F(ControlsTest, BorderlessButtonsShowThePointerOverThem) {
+    for (const QColor text : {QColor(Qt::black), QColor(Qt::white)}) {
+        VuroXamlHandle glyph = keep(vuro_xaml_button_new("Back", 9, &on_click));
+        vuro_xaml_button_set_kind(glyph, 4, 0, 0);
+        vuro_xaml_button_set_content(glyph, "Back", " 0xE72B", "", "", 1);
+        auto* native = as<QPushButton>(glyph);
+        ASSERT_NE(native, nullptr);
+        QPalette colors = native->palette();
+        colors.setColor(QPalette::ButtonText, text);
+        native->setPalette(colors);
+        native->resize(native->sizeHint());
+        const QImage resting = native->grab().toImage();
+        native->setAttribute(Qt::WA_UnderMouse, true);
+        EXPECT_NE(native->grab().toImage(), resting) << text.name().toStdString();
+        native->setEnabled(false);
+        const QImage disabled_under = native->grab().toImage();
+        native->setAttribute(Qt::WA_UnderMouse, false);
+        EXPECT_EQ(native->grab().toImage(), disabled_under) << text.name().toStdString();
+    }
+}
+
 // The switch turned off is an outline; on a screen at 125%, 150% or 200%,
 // placed where its corner falls between the screen's pixels, the outline's
 // straight top is whole rows of the full ink, not two pale ones.
@@ -991,6 +1014,27 @@ TEST_F(ControlsTest, APressThatEndsADoubleClickStartsATap) {
                                     QEvent::MouseButtonRelease})
         mouse(twice, type, QPointF(40, 12));
     EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 0 0.000 0.000", "gesture 0 0.000 0.000"}));
+}
+
+// A press slid off the element before its release does nothing, as off a
+// button, though it moved less than a drag; slid within the element it taps.
+TEST_F(ControlsTest, APressSlidOffTheElementDoesNotTap) {
+    VuroXamlHandle close = keep(vuro_xaml_container_new());
+    vuro_xaml_enable_gesture(close, 1, 0, &on_gesture);
+    QWidget* element = qt::widget_of(close);
+    element->resize(20, 20);
+    auto mouse = [element](QEvent::Type type, QPointF at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, element->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(element, &event);
+    };
+    ASSERT_GT(QApplication::startDragDistance(), 4);
+    mouse(QEvent::MouseButtonPress, QPointF(2, 10));
+    mouse(QEvent::MouseButtonRelease, QPointF(-2, 10));
+    EXPECT_TRUE(g_reports.empty());
+    mouse(QEvent::MouseButtonPress, QPointF(2, 10));
+    mouse(QEvent::MouseButtonRelease, QPointF(5, 10));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 0 0.000 0.000"}));
 }
 
 void on_link(VuroCtx ctx, const char* target) { g_reports.push_back(std::to_string(ctx) + " link " + target); }
