@@ -39,17 +39,21 @@ void set_effective(const AmbientRecord& record, SizeClass size_class) {
 AmbientRecord app_ambient_record(NodeId node) {
     CoreThreadState& state = tree_core_state();
     auto list = state.ambient.borrow_mut();
-    for (const auto& [key, record] : *list)
-        if (key == node) return record;
+    for (const AmbientEntry& entry : *list)
+        if (entry.node == node) return entry.record;
     const SafeAreaInsets insets = initial_safe_area(state);
-    // Under the root owner: the record outlives the piece that asked first.
-    AmbientRecord record{
-        signal_new_root(std::optional<SizeClass>{}),
-        signal_new_root(std::optional<SizeClass>{}),
-        signal_new_root(false),
-        signal_new_root(insets),
-    };
-    list->emplace_back(node, record);
+    // Under an owner of its own below the root one: the record outlives the
+    // piece that asked first, and goes with its window, not with the program.
+    const OwnerKey owner = reactive_owner_new_child(reactive_root_owner());
+    AmbientRecord record = with_owner(owner, [&] {
+        return AmbientRecord{
+            signal_new(std::optional<SizeClass>{}),
+            signal_new(std::optional<SizeClass>{}),
+            signal_new(false),
+            signal_new(insets),
+        };
+    });
+    list->push_back(AmbientEntry{node, record, owner});
     return record;
 }
 
@@ -112,10 +116,16 @@ void app_ambient_set_root_safe_area(SafeAreaInsets insets) { app_ambient_set_saf
 void app_ambient_stash_safe_area(SafeAreaInsets insets) { tree_core_state().stashed_safe_area = insets; }
 
 void app_ambient_forget(NodeId node) {
+    std::vector<OwnerKey> owners;
     {
         auto list = tree_core_state().ambient.borrow_mut();
-        std::erase_if(*list, [&](const auto& entry) { return entry.first == node; });
+        std::erase_if(*list, [&](const AmbientEntry& entry) {
+            if (entry.node != node) return false;
+            owners.push_back(entry.owner);
+            return true;
+        });
     }
+    for (const OwnerKey owner : owners) reactive_owner_dispose(owner);
     app_ambient_forget_adjustments(node);
 }
 

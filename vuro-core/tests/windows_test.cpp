@@ -274,14 +274,19 @@ TEST_F(WindowsTest, OnAWideWindowASheetCoverHoldsItsContentInALayeredPanel) {
     EXPECT_EQ(builds, 1);
 }
 
-TEST_F(WindowsTest, TeardownForgetsTheWindowsFrameTimingAndToolbarState) {
+TEST_F(WindowsTest, TeardownForgetsTheWindowsFrameTimingToolbarAndAmbientState) {
     int builds = 0;
     const NodeId window = app_open_window(spec("w"), content(builds));
     tree_core_state().frame_timing.borrow_mut()->registrations[1] = FrameRegistration{.node = window};
     const std::uint64_t native = app_toolbar_native_id(window, "q");
+    const AmbientRecord ambient = app_ambient_record(window);
     close_natively(window);
     EXPECT_TRUE(tree_core_state().frame_timing.borrow()->registrations.empty());
     EXPECT_NE(app_toolbar_native_id(window, "q"), native) << "the host's native ids went with it";
+    // Each window opened and closed left its four signals behind for as long
+    // as the program ran.
+    EXPECT_EQ(ambient.measured.try_get(), std::nullopt) << "its size class and insets went with it";
+    EXPECT_EQ(ambient.safe_area.try_get(), std::nullopt);
 }
 
 TEST_F(WindowsTest, TerminatingSavesTheFramesOfOpenWindows) {

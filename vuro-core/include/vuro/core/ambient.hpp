@@ -2,8 +2,9 @@
 // to one piece (its size class and safe-area insets), the input shield query
 // and the one-shot frame callbacks behind the toolkit's frame requests.
 //
-// A node's record is made on first use under the root reactive owner, so its
-// signals outlive the piece that asked first; window teardown removes it. The
+// A node's record is made on first use under an owner of its own below the
+// root reactive owner, so its signals outlive the piece that asked first;
+// window teardown removes it and disposes that owner. The
 // effective size class follows the measured one unless automation overrides
 // it. Every read answers none for a node that has no class yet.
 #pragma once
@@ -15,6 +16,7 @@
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/safe_area.hpp"
 #include "vuro/core/size_class.hpp"
+#include "vuro/reactive/keys.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro {
@@ -24,6 +26,13 @@ struct AmbientRecord {
     Signal<std::optional<SizeClass>> measured;
     Signal<bool> overridden;
     Signal<SafeAreaInsets> safe_area;
+};
+
+// A node's record in the thread's list, with the owner its signals live under.
+struct AmbientEntry {
+    NodeId node;
+    AmbientRecord record;
+    OwnerKey owner;
 };
 
 // An entry of the size adjustment table: a window of exactly this size is
@@ -56,7 +65,8 @@ void app_ambient_set_safe_area(NodeId node, SafeAreaInsets insets);
 void app_ambient_set_root_safe_area(SafeAreaInsets insets);
 // Kept for the next record to be made (insets reported before any tree exists).
 void app_ambient_stash_safe_area(SafeAreaInsets insets);
-// Removes the node's record, then the adjustments that name it.
+// Removes the node's record, its signals with it, then the adjustments that
+// name it.
 void app_ambient_forget(NodeId node);
 void app_ambient_forget_adjustments(NodeId node);
 

@@ -131,7 +131,7 @@ struct CoreThreadState {
 
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.
-    RefCell<std::vector<std::pair<NodeId, AmbientRecord>>> ambient;
+    RefCell<std::vector<AmbientEntry>> ambient;
     RefCell<std::vector<SizeAdjustment>> size_adjustments;
     std::optional<SafeAreaInsets> stashed_safe_area;
     RefCell<std::vector<NodeId>> shields;
