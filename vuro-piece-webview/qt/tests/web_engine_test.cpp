@@ -1535,6 +1535,11 @@ TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
     VuroXamlHandle view = open("link.html");
     vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
     ASSERT_TRUE(loaded("link.html"));
+    // A click before the engine has handed over a frame of the page finds no
+    // link under it and opens the page's menu.
+    const qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(wait_until([&] { return state->drawn; }));
     QWidget* widget = vuro_xaml_handle_widget(view);
     QWebEnginePage* page = widget->findChild<QWebEngineView*>()->page();
     QWidget* engine = widget;
