@@ -2,6 +2,7 @@
 // is shared by the tests (the engine starts once); each test makes its own
 // view and waits on what the engine reports, with a deadline.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -707,8 +708,14 @@ TEST_F(WebEngineTest, ADownloadWhoseFrameWentBeforeTheFileCameIsNotAskedAbout) {
          }},
         {"the tab gone on to another site", save + "1",
          [this](VuroXamlHandle view) {
+             const QWebEnginePage* page = vuro_xaml_handle_widget(view)->findChild<QWebEnginePage*>();
+             const qint64 left = page->renderProcessPid();
              vuro_webview_xaml_navigate(view, (resources.base_url() + "index.html").c_str());
              ASSERT_TRUE(loaded("index.html"));
+             // The page left stays in the engine until its process has unloaded
+             // it, a while on loaded cores, and a download that comes meanwhile is
+             // still that page's to ask about: once the process is gone, so is the page.
+             ASSERT_TRUE(wait_until([&] { return ::kill(static_cast<pid_t>(left), 0) != 0; })) << left;
          }},
         {"the frame removed",
          "const f = document.createElement('iframe'); f.src = '/page.html';"
@@ -729,12 +736,21 @@ TEST_F(WebEngineTest, ADownloadWhoseFrameWentBeforeTheFileCameIsNotAskedAbout) {
         const QMetaObject::Connection counting = QObject::connect(profile, &QWebEngineProfile::downloadRequested,
                                                                   [&](QWebEngineDownloadRequest*) { ++handed_over; });
         seen.prompts.clear();
+        // A question that comes anyway is refused, to be reported below: unanswered, it would hold the test.
+        seen.on_prompt = [view](const std::string& document) {
+            const auto report = read_prompt_report(document);
+            if (!report || !std::holds_alternative<Download>(*report)) return;
+            QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
+                vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+            });
+        };
         EXPECT_EQ(evaluate(view, c.script), value("1")) << c.what;
         ASSERT_TRUE(wait_until([&] { return site.file_requests == 1; })) << c.what;
         c.leave(view);
         site.answer();
         EXPECT_TRUE(wait_until([&] { return handed_over == 1; })) << c.what;
         QObject::disconnect(counting);
+        seen.on_prompt = nullptr;
         EXPECT_TRUE(seen.prompts.empty()) << c.what << ": " << seen.prompts.front();
     }
 }
@@ -1519,6 +1535,11 @@ TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
     VuroXamlHandle view = open("link.html");
     vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
     ASSERT_TRUE(loaded("link.html"));
+    // A click before the engine has handed over a frame of the page finds no
+    // link under it and opens the page's menu.
+    const qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(wait_until([&] { return state->drawn; }));
     QWidget* widget = vuro_xaml_handle_widget(view);
     QWebEnginePage* page = widget->findChild<QWebEngineView*>()->page();
     QWidget* engine = widget;
