@@ -89,6 +89,7 @@ void download_save_to_downloads_folder(wv::PromptResponder responder, std::strin
 void download_accept_to_path(wv::PromptResponder responder, const std::filesystem::path& path, std::uint64_t id) {
     wv::webview_register_download(
         responder.id(), id, wv::DownloadReportHandler([path](std::uint64_t download, const wv::DownloadNotice& notice) {
+            if (notice.phase == wv::DownloadPhase::Failed) wv::webview_remove_failed_download(path);
             if (notice.phase != wv::DownloadPhase::Running) wv::webview_release_download_path(path);
             download_report_handler(static_cast<std::int64_t>(download), download_report_of(notice));
         }));

@@ -8,6 +8,7 @@
 #include "catalog/browser_catalog.hpp"
 #include "downloads/download_list.hpp"
 #include "downloads/download_tasks.hpp"
+#include "vuro/base/file.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
@@ -128,6 +129,47 @@ TEST_F(DownloadConfirmTest, ARunningDownloadHoldsItsNameWithoutAFile) {
         EXPECT_EQ(answers.given[1].paths, std::vector<std::string>{(folder / "big (2).bin").string()});
         EXPECT_EQ(answers.given[2].paths, std::vector<std::string>{(folder / "big.bin").string()});
         EXPECT_TRUE(fs::is_empty(folder));
+    });
+}
+
+// What the engine leaves of a download that fails on the disk goes: the
+// partial file of one that found the disk full (it kept the disk full, and
+// nothing resumes it), and the empty file it puts under the final name
+// before it finds its partial file gone with its folder (it read as the file
+// saved). A file with bytes under the name, and a download done, stay.
+TEST_F(DownloadConfirmTest, AFailedDownloadLeavesNothingUnderItsNamesAndADoneOneKeepsItsFile) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://files.example/");
+        const auto partial_of = [](const fs::path& path) {
+            fs::path partial = path;
+            partial += wv::kPartialDownloadSuffix;
+            return partial;
+        };
+        offer(b, 60, "full.bin", 100, true);
+        offer(b, 61, "gone.bin", 100, true);
+        offer(b, 62, "whole.bin", 4, true);
+        offer(b, 63, "taken.bin", 4, true);
+        ASSERT_EQ(answers.given.size(), 4U);
+        const fs::path full = answers.given[0].paths.at(0);
+        const fs::path gone = answers.given[1].paths.at(0);
+        const fs::path whole = answers.given[2].paths.at(0);
+        const fs::path taken = answers.given[3].paths.at(0);
+        ASSERT_TRUE(vuro::write_file_atomic(partial_of(full), std::string(50, 'x')));
+        ASSERT_TRUE(vuro::write_file_atomic(gone, ""));
+        ASSERT_TRUE(vuro::write_file_atomic(whole, "done"));
+        ASSERT_TRUE(vuro::write_file_atomic(taken, "mine"));
+        wv::webview_download_report(wv::DownloadNotice{60, wv::DownloadPhase::Running, 50, 100, "", ""});
+        EXPECT_TRUE(fs::exists(partial_of(full))) << "a running download keeps what it wrote";
+        wv::webview_download_report(wv::DownloadNotice{60, wv::DownloadPhase::Failed, 50, 100, "", "No space"});
+        wv::webview_download_report(wv::DownloadNotice{61, wv::DownloadPhase::Failed, 0, 100, "", "File failed"});
+        wv::webview_download_report(wv::DownloadNotice{62, wv::DownloadPhase::Done, 4, 4, whole.string(), ""});
+        wv::webview_download_report(wv::DownloadNotice{63, wv::DownloadPhase::Failed, 0, 4, "", "File failed"});
+        EXPECT_FALSE(fs::exists(partial_of(full)));
+        EXPECT_FALSE(fs::exists(gone));
+        EXPECT_EQ(vuro::read_file(whole), "done");
+        EXPECT_EQ(vuro::read_file(taken), "mine");
+        EXPECT_EQ(library_downloads().get_untracked().at(3).state, DownloadState(DownloadFailed{"No space"}));
     });
 }
 

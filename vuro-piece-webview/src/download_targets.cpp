@@ -1,6 +1,7 @@
 #include "vuro/webview/download_targets.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
@@ -253,6 +254,14 @@ void webview_release_download_path(const std::filesystem::path& path) {
     ClaimedPaths& claimed = claimed_paths();
     const std::lock_guard held(claimed.lock);
     claimed.paths.erase(path);
+}
+
+void webview_remove_failed_download(const std::filesystem::path& path) {
+    std::filesystem::path partial = path;
+    partial += kPartialDownloadSuffix;
+    (void)::unlink(partial.c_str());
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) (void)::unlink(path.c_str());
 }
 
 void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id, DownloadReportHandler on_report) {

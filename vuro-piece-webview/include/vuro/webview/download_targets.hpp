@@ -61,6 +61,14 @@ std::expected<std::filesystem::path, std::error_code> webview_unique_download_pa
 // failed; nothing on disk is touched.
 void webview_release_download_path(const std::filesystem::path& path);
 
+// Removes what the web engine leaves of a download to `path` that failed, to
+// be called before its claim is released: the partial file, which nothing
+// resumes (one cut off by a full disk kept the disk full), and an empty file
+// under the name itself, which the engine makes before it moves the partial
+// file there and leaves when that fails (its folder removed meanwhile). A
+// file with bytes under the name was not the engine's and stays.
+void webview_remove_failed_download(const std::filesystem::path& path);
+
 // Downloads started through download prompts in this run, on this thread:
 // prompt id -> the application's id for the download and what hears of its
 // progress. The host's notices about the download go to that handler.
