@@ -23,7 +23,18 @@ double device_width(double width, double scale) { return std::max(1.0, std::roun
 
 // The centre of a stroke `width` device pixels wide whose near edge is moved to a whole pixel.
 double near_edge_on_pixel(double centre, double width) { return std::round(centre - width / 2) + width / 2; }
-double far_edge_on_pixel(double centre, double width) { return std::round(centre + width / 2) - width / 2; }
+
+// Within the outer edges of the stroke as asked (`drawn` device pixels
+// wide): a widget whose edge falls between the screen's pixels is cut at the
+// first whole one inside it, and an outline round its own edge, put on the
+// pixel half outside, was cut off with it.
+constexpr double kNearlyWhole = 1e-6;
+double inner_near_edge(double centre, double drawn, double width) {
+    return std::ceil(centre - drawn / 2 - kNearlyWhole) + width / 2;
+}
+double inner_far_edge(double centre, double drawn, double width) {
+    return std::floor(centre + drawn / 2 + kNearlyWhole) - width / 2;
+}
 
 }  // namespace
 
@@ -35,8 +46,10 @@ std::optional<PixelStroke> outline_on_device_pixels(const QPainter& painter, con
     const double pixels = device_width(width, scale);
     const QRectF on_device = device.mapRect(box);
     QRectF snapped;
-    snapped.setCoords(near_edge_on_pixel(on_device.left(), pixels), near_edge_on_pixel(on_device.top(), pixels),
-                      far_edge_on_pixel(on_device.right(), pixels), far_edge_on_pixel(on_device.bottom(), pixels));
+    const double drawn = width * scale;
+    snapped.setCoords(inner_near_edge(on_device.left(), drawn, pixels), inner_near_edge(on_device.top(), drawn, pixels),
+                      inner_far_edge(on_device.right(), drawn, pixels),
+                      inner_far_edge(on_device.bottom(), drawn, pixels));
     if (!snapped.isValid()) return std::nullopt;
     const QRectF placed = device.inverted().mapRect(snapped);
     PixelStroke stroke{{}, pixels / scale};

@@ -351,5 +351,51 @@ TEST_F(Canvas, AClickGoesThroughADrawingThatTakesNoInput) {
         vuro_xaml_destroy(handle);
 }
 
+// A hairline drawn round a drawing's own edge, as the outline over a tab
+// card is, shows on all four sides where the drawing's corner falls between
+// the screen's pixels (an odd place at 150%): put on the pixel half outside
+// the drawing, the left and top lines were cut off with it, and the cards of
+// the overview's second column and row had no edge there.
+TEST_F(Canvas, AnEdgeHairlineStaysInsideADrawingBetweenPixels) {
+    VuroXamlHandle container = vuro_xaml_container_new();
+    vuro_xaml_set_frame(container, 0, 0, 60, 40);
+    VuroXamlHandle canvas = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
+    vuro_xaml_add_child(container, canvas);
+    // Odd and even sizes: the far edges fall between pixels too, or on them.
+    for (const double width : {41.0, 40.0}) {
+        for (const bool rounded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (rounded ? "rounded" : "square") << ", width " << width);
+            const double height = width - 16;
+            vuro_xaml_set_frame(canvas, 3, 3, width, height);
+            Script script;
+            script.op(rounded ? 13 : 1, {0.25, 0.25, width - 0.5, height - 0.5, rounded ? 4.0 : 0.0, 0, 0.5, red});
+            vuro_xaml_canvas_set_script(canvas, script.values.data(), static_cast<std::int32_t>(script.values.size()),
+                                        "");
+            for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale);
+                QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
+                drawn.setDevicePixelRatio(scale);
+                drawn.fill(Qt::transparent);
+                qt::widget_of(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
+                const auto shown = [&](int x, int y, int dx, int dy) {
+                    int count = 0;
+                    for (int step = 0; step < qRound(6 * scale); ++step)
+                        count += qAlpha(drawn.pixel(x + step * dx, y + step * dy)) > 0 ? 1 : 0;
+                    return count;
+                };
+                const int middle_x = qRound(23 * scale);
+                const int middle_y = qRound(15 * scale);
+                EXPECT_GT(shown(qRound(2 * scale), middle_y, 1, 0), 0) << "left";
+                EXPECT_GT(shown(middle_x, qRound(2 * scale), 0, 1), 0) << "top";
+                EXPECT_GT(shown(qRound((width + 4) * scale), middle_y, -1, 0), 0) << "right";
+                EXPECT_GT(shown(middle_x, qRound((height + 4) * scale), 0, -1), 0) << "bottom";
+            }
+        }
+    }
+    vuro_xaml_canvas_set_script(canvas, nullptr, 0, nullptr);
+    vuro_xaml_destroy(canvas);
+    vuro_xaml_destroy(container);
+}
+
 }  // namespace
 }  // namespace canvas_test
