@@ -97,6 +97,9 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The wheel scrolls by the bar's step, three of them a notch: a row
+        // each, not the pixel Qt starts a bar with.
+        verticalScrollBar()->setSingleStep(static_cast<int>(std::lround(geometry_.row_height())));
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
         viewport()->setAcceptDrops(reorderable);
         // The list fills its own background (paintEvent), so it can follow a rounded sheet's corners.

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "controls/control_support.hpp"
 #include "elements.hpp"
@@ -192,6 +193,24 @@ TEST_F(List, SelectionAndReveal) {
     vuro_winui_list_destroy(list);
     vuro_winui_list_select(list, rows, 3);  // gone: nothing happens
     vuro_xaml_destroy(list);
+}
+
+// A notch of the wheel moved a list of rows 44 high by three pixels, Qt's
+// three lines of a scroll bar's one-pixel step: a person turned the wheel
+// over the history and saw it hardly move.
+TEST_F(List, AWheelNotchScrollsRowsNotPixels) {
+    ListBelowAButton made = list_below_a_button(open_window(200, 400), 50, false);
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(qt::widget_of(made.list))->viewport();
+    const auto turn = [&](int notches) {
+        QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    };
+    turn(1);
+    EXPECT_EQ(scroll_bar(made.list)->value(), QApplication::wheelScrollLines() * 44);
+    turn(-1);
+    EXPECT_EQ(scroll_bar(made.list)->value(), 0);
+    drop_bound_list(made.list);
 }
 
 bool press(VuroXamlHandle list, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
