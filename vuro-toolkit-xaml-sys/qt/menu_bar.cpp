@@ -311,9 +311,8 @@ void defer_menu_items(QMenu* menu, std::string_view text) {
     }();
     menu->setProperty(unfilled_property, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     register_line_accelerators(menu, text);
-    // The title is hovered, by the pointer or the keys, before the bar
-    // measures the menu to place it (from the right, in a right-to-left
-    // bar), and so is its line in the bar's overflow menu.
+    // Its title, or its line in the bar's overflow menu, is hovered by the
+    // pointer or the keys before the menu is measured to be placed.
     QObject::connect(menu->menuAction(), &QAction::hovered, menu, [menu] { fill_if_unfilled(menu); });
     // Opened otherwise: the edit items made now missed this showing's ask.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {

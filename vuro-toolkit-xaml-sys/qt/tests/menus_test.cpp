@@ -553,6 +553,31 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
     vuro_xaml_set_menu_bar(main, "");
 }
 
+// A menu made as it is first opened is placed as one made before: in a
+// right-to-left bar its right edge lies under its title's, and it grows
+// to the left.
+TEST_F(Menus, AMenuOpenedTheFirstTimeInARightToLeftBarEndsUnderItsTitle) {
+    VuroXamlWindow* main = open_window(500, 240);
+    vuro_xaml_set_menu_bar(main,
+                           "S\t0\t-1\t0\t0\t1\t\u0645\u0644\u0641\n"  // file
+                           "A\t1\t-1\t0\t0\t1\t\u0646\u0627\u0641\u0630\u0629 \u062c\u062f\u064a\u062f\u0629 "
+                           "\u0641\u064a \u0648\u0636\u0639 \u0627\u0644\u062a\u0635\u0641\u062d\t\t\n"
+                           "E\n");
+    QMenuBar* bar = the_menu_bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->layoutDirection(), Qt::RightToLeft);
+    QAction* title = bar->actions().at(0);
+    QMenu* menu = title->menu();
+    bar->setActiveAction(title);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    const int title_right = bar->mapToGlobal(bar->actionGeometry(title).topRight()).x();
+    EXPECT_EQ(menu->geometry().right(), title_right);
+    EXPECT_GT(menu->width(), bar->actionGeometry(title).width() * 2);
+    menu->hide();
+    vuro_xaml_set_menu_bar(main, "");
+}
+
 // The overflow button's icon loads only when asked for, and is then the
 // style's own, in every size it has.
 TEST_F(Menus, TheMenuBarsOverflowButtonShowsTheStylesIcon) {
