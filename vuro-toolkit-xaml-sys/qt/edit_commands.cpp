@@ -164,14 +164,6 @@ void target_run(QWidget* target, std::int32_t command) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return document_run(*plain, command);
 }
 
-void refresh_edit_items(QMenu* menu) {
-    for (QAction* action : menu->actions()) {
-        const QVariant command = action->property(edit_command_property);
-        if (!command.isValid()) continue;
-        action->setEnabled(action->property(described_property).toBool() && edit_command_allowed(command.toInt()));
-    }
-}
-
 }  // namespace
 
 void install_edit_focus_tracking() {
@@ -193,6 +185,14 @@ void run_edit_command(std::int32_t command) {
     // Not gated on edit_command_allowed: a page learns of its selection late,
     // and every target ignores a command it cannot do.
     if (QWidget* target = focus_target()) target_run(target, command);
+}
+
+void refresh_edit_items(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        const QVariant command = action->property(edit_command_property);
+        if (!command.isValid()) continue;
+        action->setEnabled(action->property(described_property).toBool() && edit_command_allowed(command.toInt()));
+    }
 }
 
 void bind_edit_item(QMenu* menu, QAction* item, std::int32_t command, bool described_enabled) {

@@ -29,5 +29,7 @@ void run_edit_command(std::int32_t command);
 // Marks a menu item as the edit command; each time its menu opens the item
 // is enabled exactly while its description enables it and the command can act.
 void bind_edit_item(QMenu* menu, QAction* item, std::int32_t command, bool described_enabled);
+// Asks the focused target for the menu's edit items, as its opening does.
+void refresh_edit_items(QMenu* menu);
 
 }  // namespace vuro::xaml::qt

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -259,6 +260,71 @@ void fill_menu_items(QMenu* menu, std::string_view text, bool register_accelerat
                 break;
         }
     }
+}
+
+// The main bar's menus are made when first wanted, as most are never opened
+// in a session and making all of them held up the first page. Their keys
+// work from the start through the accelerator table, which takes them from
+// the lines; until then the menu holds its text here.
+constexpr const char* unfilled_property = "vuro_unfilled_items";
+
+void register_line_accelerators(QMenu* menu, std::string_view text) {
+    for (std::string_view raw : split_lines(text)) {
+        if (raw.empty()) continue;
+        const MenuLine line = parse_menu_line(raw);
+        if (line.kind != MenuKind::Action && line.kind != MenuKind::Role) continue;
+        register_accelerator(line, item_action(menu, line, std::make_shared<std::uint64_t>(line.action)));
+    }
+}
+
+// Answers whether the menu was filled now.
+bool fill_if_unfilled(QMenu* menu) {
+    const QVariant text = menu->property(unfilled_property);
+    if (!text.isValid()) return false;
+    menu->setProperty(unfilled_property, QVariant());
+    const QByteArray body = text.toByteArray();
+    fill_menu_items(menu, std::string_view(body.constData(), static_cast<std::size_t>(body.size())), false, false);
+    return true;
+}
+
+void fill_every_menu(const QMenuBar* bar) {
+    for (QAction* top : bar->actions()) {
+        if (QMenu* menu = top->menu()) fill_if_unfilled(menu);
+    }
+}
+
+// A screen reader walks closed menus too: with one listening, every menu
+// is made at once.
+class FillForReaders final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        const HostWindow* main = main_window();
+        if (active && main != nullptr && main->menu_bar != nullptr) fill_every_menu(main->menu_bar);
+    }
+};
+
+void defer_menu_items(QMenu* menu, std::string_view text) {
+    static FillForReaders readers;
+    [[maybe_unused]] static const bool observing = [] {
+        QAccessible::installActivationObserver(&readers);
+        return true;
+    }();
+    menu->setProperty(unfilled_property, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    register_line_accelerators(menu, text);
+    // Its title, or its line in the bar's overflow menu, is hovered by the
+    // pointer or the keys before the menu is measured to be placed.
+    QObject::connect(menu->menuAction(), &QAction::hovered, menu, [menu] { fill_if_unfilled(menu); });
+    // Opened otherwise: the edit items made now missed this showing's ask.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        if (fill_if_unfilled(menu)) refresh_edit_items(menu);
+    });
+}
+
+// Describes a menu of the bar anew from a text of its shape.
+void describe_menu_anew(QMenu* menu, std::string_view text, bool register_accelerators) {
+    if (!menu->property(unfilled_property).isValid()) return fill_menu_items(menu, text, register_accelerators, true);
+    menu->setProperty(unfilled_property, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    register_line_accelerators(menu, text);
 }
 
 // What a new text must share with the bar's for its menus to be kept: the
@@ -522,7 +588,7 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
         if (!text.empty() && old_bar->property(shape_property).toByteArray() == shape) {
             const QList<QAction*> tops = old_bar->actions();
             for (std::size_t i = 0; i < menus.size(); ++i)
-                fill_menu_items(tops.at(static_cast<qsizetype>(i))->menu(), menus[i].body, register_accelerators, true);
+                describe_menu_anew(tops.at(static_cast<qsizetype>(i))->menu(), menus[i].body, register_accelerators);
             return old_bar;
         }
         break;
@@ -555,8 +621,13 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
             QObject::connect(shortcut, &QShortcut::activated, bar,
                              [bar, action = menu->menuAction()] { bar->setActiveAction(action); });
         }
-        build_menu_items(menu, top.body, register_accelerators);
+        // Secondary windows' bars answer their keys from their items.
+        if (register_accelerators)
+            defer_menu_items(menu, top.body);
+        else
+            build_menu_items(menu, top.body, false);
     }
+    if (register_accelerators && QAccessible::isActive()) fill_every_menu(bar);
     // Titles written right to left are read from the right, as the
     // window's other bars are placed for them.
     QString titles;

@@ -278,17 +278,35 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     g_commands.clear();
     vuro_xaml_set_command_callback(&record_command);
     VuroXamlWindow* main = open_window();
-    vuro_xaml_set_menu_bar(main,
-                           "S\t0\t-1\t0\t0\t1\tEdit\n"
-                           "A\t1\t-1\t188\t3\t1\tComma\t\t\n"    // Ctrl+Shift+,
-                           "A\t2\t-1\t188\t0\t1\tBare\t\t\n"     // a bare punctuation key only shows
-                           "A\t3\t-1\t75\t1\t0\tDisabled\t\t\n"  // a disabled item never registers
-                           "A\t4\t-1\t0\t0\t1\tTab \u20681\u2069\t\t\n"
-                           "E\n");
+    const auto bar_text = [](int comma) {
+        return "S\t0\t-1\t0\t0\t1\tEdit\n"
+               "A\t" +
+               std::to_string(comma) +
+               "\t-1\t188\t3\t1\tComma\t\t\n"        // Ctrl+Shift+,
+               "A\t2\t-1\t188\t0\t1\tBare\t\t\n"     // a bare punctuation key only shows
+               "A\t3\t-1\t75\t1\t0\tDisabled\t\t\n"  // a disabled item never registers
+               "A\t4\t-1\t0\t0\t1\tTab \u20681\u2069\t\t\n"
+               "E\n";
+    };
+    vuro_xaml_set_menu_bar(main, bar_text(1).c_str());
     EXPECT_EQ(accelerators().size(), 1u);
     QMenuBar* bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
-    QMenu* edit = bar->actions().at(0)->menu();
+    QAction* title = bar->actions().at(0);
+    QMenu* edit = title->menu();
+    // The keys work before the menu was ever opened, which makes its items,
+    // with the commands of the bar's latest text.
+    EXPECT_TRUE(edit->actions().isEmpty());
+    EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
+    EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
+    vuro_xaml_set_menu_bar(main, bar_text(7).c_str());
+    ASSERT_EQ(the_menu_bar(), bar);
+    EXPECT_EQ(accelerators().size(), 1u);
+    EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1, 7}));
+
+    bar->setActiveAction(title);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return edit->isVisible(); }));
     // The shortcut is the item's key sequence, so its accessible name is the title alone.
     QAction* comma = action_named(edit, "Comma");
     ASSERT_NE(comma, nullptr);
@@ -296,6 +314,7 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     QAction* bare = action_named(edit, "Bare");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->shortcut(), QKeySequence(Qt::Key_Comma));
+    EXPECT_FALSE(action_named(edit, "Disabled")->isEnabled());
     EXPECT_NE(action_named(edit, "Tab 1"), nullptr);
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
     ASSERT_NE(menu, nullptr);
@@ -303,9 +322,9 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     EXPECT_EQ(menu->child(0)->text(QAccessible::Name), QString("Comma"));
     EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), QString("Ctrl+Shift+,"));
     EXPECT_EQ(menu->child(3)->text(QAccessible::Name), QString("Tab 1"));
-    EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
-    EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
-    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));
+    comma->trigger();
+    EXPECT_EQ(accelerators().size(), 1u);
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1, 7, 7}));
     vuro_xaml_set_menu_bar(main, "");
 }
 
@@ -465,6 +484,7 @@ TEST_F(Menus, ItemsWhoseLinesStayTheSameKeepTheirLook) {
     vuro_xaml_set_menu_bar(main, bar_text(1, false).c_str());
     QMenuBar* bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
+    bar->actions().at(0)->hover();  // as the pointer or the keys do, which makes the menu's items
     QMenu* view = bar->actions().at(0)->menu();
     QAction* reload = action_named(view, "Reload");
     ASSERT_NE(reload, nullptr);
@@ -530,6 +550,31 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
     EXPECT_FALSE(bar->actions().at(1)->text().contains('&'));
     EXPECT_EQ(bar->findChildren<QShortcut*>().size(), 2);
     EXPECT_EQ(bar->layoutDirection(), Qt::RightToLeft);
+    vuro_xaml_set_menu_bar(main, "");
+}
+
+// A menu made as it is first opened is placed as one made before: in a
+// right-to-left bar its right edge lies under its title's, and it grows
+// to the left.
+TEST_F(Menus, AMenuOpenedTheFirstTimeInARightToLeftBarEndsUnderItsTitle) {
+    VuroXamlWindow* main = open_window(500, 240);
+    vuro_xaml_set_menu_bar(main,
+                           "S\t0\t-1\t0\t0\t1\t\u0645\u0644\u0641\n"  // file
+                           "A\t1\t-1\t0\t0\t1\t\u0646\u0627\u0641\u0630\u0629 \u062c\u062f\u064a\u062f\u0629 "
+                           "\u0641\u064a \u0648\u0636\u0639 \u0627\u0644\u062a\u0635\u0641\u062d\t\t\n"
+                           "E\n");
+    QMenuBar* bar = the_menu_bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->layoutDirection(), Qt::RightToLeft);
+    QAction* title = bar->actions().at(0);
+    QMenu* menu = title->menu();
+    bar->setActiveAction(title);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    const int title_right = bar->mapToGlobal(bar->actionGeometry(title).topRight()).x();
+    EXPECT_EQ(menu->geometry().right(), title_right);
+    EXPECT_GT(menu->width(), bar->actionGeometry(title).width() * 2);
+    menu->hide();
     vuro_xaml_set_menu_bar(main, "");
 }
 

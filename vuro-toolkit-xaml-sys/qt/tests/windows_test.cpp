@@ -313,6 +313,7 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[1]->text(), "F&older");
+    menus[0]->hover();  // as the pointer or the keys do, which makes the menu's items
     EXPECT_EQ(menus[0]->menu()->actions().front()->text(), "Open && go");
     const int bar_height = bar->sizeHint().height();
     VuroXamlHandle root = vuro_xaml_window_root(main);
@@ -329,6 +330,7 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     vuro_xaml_set_menu_bar(main,
                            "S\t\t\t\t\t\tView\nA\t13\t-1\t0\t0\t1\tWrap\t\t1\nA\t14\t-1\t76\t1\t0\tOff\n"
                            "R\t0\t8\t0\t0\t1\tQuit\nE\n");
+    main->menu_bar->actions().front()->hover();
     const auto items = main->menu_bar->actions().front()->menu()->actions();
     ASSERT_EQ(items.size(), 3);
     items[0]->trigger();
