@@ -60,7 +60,9 @@ must show:
   on every section's page, Tab from the section list going through each of
   its controls in reading order, each heard named and by a control's role,
   into the Appearance segments at the chosen one, and on back to the
-  section; Space on a switch heard turning it off and on; the group titles
+  section; Space on a switch heard turning it off and on; a drop-down
+  opened by the keys heard on its chosen option, with nothing nameless
+  after it, and on the box again once Escape closes it; the group titles
   of the Browsing and Privacy pages read as headings;
 - the Privacy page's "Clear Website Data" question with its Cancel button
   alone read as focused; the filter lists' page, opened from its "Filter
@@ -1128,6 +1130,48 @@ def check_switch_heard(reader, browser, frame, heard):
         checks.stop()
 
 
+def check_open_drop_down_heard(reader, browser, frame, section, name, chosen):
+    """From the section's row, Tab reaches the page's first control, the
+    drop-down named so: opened by the keys (Alt+Down), it is heard on its
+    chosen option, with nothing nameless after it (its list); Escape
+    closing it is heard back on the box, and Shift+Tab leaves the keyboard
+    on the section again. The faults, as a list."""
+    news = reader.listen("object:state-changed:focused")
+    opened, closed = [], []
+
+    def hear(into):
+        into.extend((role, name) for role, name, _ in focus_heard(news))
+        return into
+
+    def heard(into, ends):
+        return hear(into) and into[-1] == ends
+    try:
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until(f"{name!r} heard taking the keyboard after Tab", lambda: heard([], ("combo box", name)))
+        x_step(browser, "x_key", {"keys": "alt+Down"})
+        box = reader.named(reader.at.ROLE_COMBO_BOX, name, frame)[0]
+        wait_until(f"{name!r}'s list open, heard taking the keyboard", lambda: hear(opened) and reader.states(
+            box).contains(reader.at.STATE_EXPANDED), shows=lambda: f"heard {opened}")
+        # What a reader heard last before Escape is what it was left on:
+        # news told a moment after the option's (the open list's own) comes
+        # before the box's.
+        x_step(browser, "x_key", {"keys": "Escape"})
+        wait_until(f"{name!r} heard taking the keyboard back as its list closed", lambda: heard(
+            closed, ("combo box", name)), shows=lambda: f"heard {closed}")
+        opened.extend(closed[:-1])
+    except Failure as failure:
+        return [str(failure)]
+    finally:
+        x_step(browser, "x_key", {"keys": "shift+Tab"})
+        try:
+            wait_until(f"the section {section!r} focused again", lambda: heard([], ("list item", section)))
+        finally:
+            news.stop()
+    if opened[-1] != ("list item", chosen) or any(not each for _, each in opened):
+        return [f"{name!r} opened by Alt+Down was heard on {opened}, not ending on its chosen option {chosen!r}"]
+    return []
+
+
 def check_settings(reader, browser):
     opening = reader.listen("object:state-changed:focused")
     reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
@@ -1208,6 +1252,7 @@ def check_settings_window(reader, browser, frame, heard):
         faults.extend(walk_settings_page(reader, browser, frame, heard, section))
         if section == "Search":
             check_switch_heard(reader, browser, frame, heard)
+            faults.extend(check_open_drop_down_heard(reader, browser, frame, section, "Search Engine", "DuckDuckGo"))
         else:
             faults.extend(titles_as_headings(reader, frame, "the Browsing page's group titles",
                                              ("Tabs", "Address Bar", "Websites")))
