@@ -468,6 +468,9 @@ protected:
             qobject_cast<QMenu*>(watched) != nullptr) {
             return true;
         }
+        if (event->type() == QEvent::Show) {
+            if (auto* menu = qobject_cast<QMenu*>(watched)) take_shortcuts_out_of_labels(menu);
+        }
         if (event->type() == QEvent::FocusIn) mark_if_moved_by_keys(watched, static_cast<const QFocusEvent&>(*event));
         if (event->type() == QEvent::MouseButtonPress) unmark_for_the_pointer(watched);
         // A menu bar behind a cover that holds the keyboard opens by no key:

@@ -459,6 +459,22 @@ void popup_menu(QMenu* menu, const QPoint& at, bool by_key) {
     }
 }
 
+void take_shortcuts_out_of_labels(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        const QString text = action->text();
+        const qsizetype tab = text.indexOf('\t');
+        if (tab < 0 || !action->shortcut().isEmpty()) continue;
+        // The label gives the shortcut in the language's own key names.
+        const QKeySequence shortcut = QKeySequence::fromString(text.mid(tab + 1), QKeySequence::NativeText);
+        if (shortcut.isEmpty()) continue;
+        action->setText(text.left(tab));
+        action->setShortcut(shortcut);
+        // Only the open menu's, as the bar's items' are: the field keeps its own keys.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+}
+
 QChar menu_access_key(const QString& title, QString& used_keys) {
     for (QChar c : title) {
         const QChar upper = c.toUpper();

@@ -36,6 +36,12 @@ QChar menu_access_key(const QString& title, QString& used_keys);
 // describes the bar's items anew instead, so an open menu stays open.
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators);
 
+// A menu Qt makes itself (a text field's) writes each shortcut into its
+// item's label after a tab, which a reader reads as part of the item's
+// name; as it shows, each such label keeps its title and the shortcut
+// becomes the item's own, read as its accelerator and drawn as before.
+void take_shortcuts_out_of_labels(QMenu* menu);
+
 // Makes the application's style hand out the menu bar's overflow icon
 // unloaded: every bar builds an overflow button whose icon images cost far
 // more than the rest of the bar, and a bar that fits never shows it. The

@@ -146,7 +146,9 @@ must show:
   from it the first level, one level checked; the open menu and submenu among the application's
   windows; a page's menu, asked for from the keyboard, heard on its first
   entry and reading its entries by their names as the arrow keys walk it,
-  its disabled Forward too;
+  its disabled Forward too; the address field's own menu, asked for from
+  the keyboard, naming its entries by their titles alone, each shortcut
+  told as the entry's accelerator;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -1949,6 +1951,31 @@ def check_page_menu(reader, browser):
     check_menu_by_keys(reader, browser, "the page menu", PAGE_MENU)
 
 
+def check_field_menu(reader, browser):
+    """The address field's own menu, asked for from the keyboard, names its
+    entries by their titles alone and tells each shortcut as the entry's
+    accelerator, as the menu bar's entries do; Escape leaves the keyboard
+    in the field."""
+    x_step(browser, "x_click", {"id": "address"})
+    wait_until("the address field focused after a click", lambda: focused_controls(reader) == ["Address Bar"])
+    x_step(browser, "x_key", {"keys": "shift+F10"})
+    entries = []
+    try:
+        def menu_entries():
+            reader.app.clear_cache()
+            entries[:] = [(n.name, n.queryAction().getKeyBinding(0)) for menu in reader.app if menu is not None
+                          and menu.getRole() == reader.at.ROLE_POPUP_MENU and reader.showing(menu)
+                          for n in menu if n is not None and n.getRole() == reader.at.ROLE_MENU_ITEM]
+            return entries
+        wait_until("the address field's menu open", menu_entries)
+        if ("Copy", "Ctrl+C") not in entries or any("\t" in name for name, _ in entries):
+            raise Failure(f"the address field's menu does not name its entries by their titles alone, with the "
+                          f"shortcuts as their accelerators: read (name, accelerator) {entries}")
+    finally:
+        x_step(browser, "x_key", {"keys": "Escape"})
+    wait_until("the address field focused once its menu closed", lambda: focused_controls(reader) == ["Address Bar"])
+
+
 def check_private_start_page(reader, browser):
     """A private tab reads as a tab named "Private Tab", selected, whose
     start page tells what private browsing keeps, with no frequently
@@ -2474,6 +2501,7 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
             lambda: check_narrow_bar(reader, browser),
             lambda: check_more_menu(reader, browser),
             lambda: check_page_menu(reader, browser),
+            lambda: check_field_menu(reader, browser),
             lambda: check_private_start_page(reader, browser),
             lambda: layer_tests and check_announcements(reader, layer_tests))
         return finish(browser, checks, faults)
