@@ -27,6 +27,10 @@ void build_menu_items(QMenu* menu, std::string_view text, bool register_accelera
 // nothing until the first arrow key; opened by the pointer, on none.
 void popup_menu(QMenu* menu, const QPoint& at, bool by_key);
 
+// Makes the menu's first usable line the chosen one, as a menu opened by a
+// key starts (see popup_menu).
+void start_on_first_line(QMenu* menu);
+
 // The first letter of the title, upper-cased, not yet in `used_keys` (which
 // it joins); null when there is none.
 QChar menu_access_key(const QString& title, QString& used_keys);

@@ -147,8 +147,8 @@ must show:
   windows; a page's menu, asked for from the keyboard, heard on its first
   entry and reading its entries by their names as the arrow keys walk it,
   its disabled Forward too; the address field's own menu, asked for from
-  the keyboard, naming its entries by their titles alone, each shortcut
-  told as the entry's accelerator;
+  the keyboard, heard on its first usable entry, naming its entries by
+  their titles alone, each shortcut told as the entry's accelerator;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -1952,26 +1952,37 @@ def check_page_menu(reader, browser):
 
 
 def check_field_menu(reader, browser):
-    """The address field's own menu, asked for from the keyboard, names its
+    """The address field's own menu, asked for from the keyboard, is heard
+    on its first usable entry, as the program's own menus are, names its
     entries by their titles alone and tells each shortcut as the entry's
     accelerator, as the menu bar's entries do; Escape leaves the keyboard
     in the field."""
     x_step(browser, "x_click", {"id": "address"})
     wait_until("the address field focused after a click", lambda: focused_controls(reader) == ["Address Bar"])
-    x_step(browser, "x_key", {"keys": "shift+F10"})
-    entries = []
+    news = reader.listen("object:state-changed:focused")
+    entries, heard = [], []
     try:
+        focus_heard(news)
+        x_step(browser, "x_key", {"keys": "shift+F10"})
+
         def menu_entries():
             reader.app.clear_cache()
-            entries[:] = [(n.name, n.queryAction().getKeyBinding(0)) for menu in reader.app if menu is not None
-                          and menu.getRole() == reader.at.ROLE_POPUP_MENU and reader.showing(menu)
-                          for n in menu if n is not None and n.getRole() == reader.at.ROLE_MENU_ITEM]
+            entries[:] = [(n.name, n.queryAction().getKeyBinding(0), reader.states(n).contains(
+                reader.at.STATE_SENSITIVE)) for menu in reader.app if menu is not None and menu.getRole() ==
+                reader.at.ROLE_POPUP_MENU and reader.showing(menu) for n in menu
+                if n is not None and n.getRole() == reader.at.ROLE_MENU_ITEM]
             return entries
         wait_until("the address field's menu open", menu_entries)
-        if ("Copy", "Ctrl+C") not in entries or any("\t" in name for name, _ in entries):
+        if ("Copy", "Ctrl+C", True) not in entries or any("\t" in name for name, _, _ in entries):
             raise Failure(f"the address field's menu does not name its entries by their titles alone, with the "
-                          f"shortcuts as their accelerators: read (name, accelerator) {entries}")
+                          f"shortcuts as their accelerators: read (name, accelerator, enabled) {entries}")
+        first = [name for name, _, enabled in entries if enabled][0]
+        wait_until(f"the address field's menu heard on its first usable entry {first!r}", lambda: heard.extend(
+            (role, name) for role, name, _ in focus_heard(news)) or heard, 3, shows=lambda: f"heard {heard}")
+        if heard != [("menu item", first)]:
+            raise Failure(f"the address field's menu, opened by Shift+F10, was heard on {heard}, not on {first!r}")
     finally:
+        news.stop()
         x_step(browser, "x_key", {"keys": "Escape"})
     wait_until("the address field focused once its menu closed", lambda: focused_controls(reader) == ["Address Bar"])
 
