@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
@@ -439,6 +440,12 @@ bool& press_was_a_key() {
     return key;
 }
 
+// Whether the menu about to show was asked for by a key, within the request's handling.
+bool& menu_asked_by_key() {
+    static bool asked = false;
+    return asked;
+}
+
 // Qt hands the widgets a key as an event of its own, not as the window
 // system's, so a press counts however it came.
 void note_press(const QEvent& event) {
@@ -467,6 +474,23 @@ protected:
             static_cast<const QMouseEvent&>(*event).button() == Qt::RightButton &&
             qobject_cast<QMenu*>(watched) != nullptr) {
             return true;
+        }
+        // A menu Qt opens itself for a key's request (a text field's) starts
+        // on nothing, where a reader heard nothing until the first arrow key:
+        // it starts on its first line, as the layer's own menus do.
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<const QContextMenuEvent&>(*event).reason() == QContextMenuEvent::Keyboard) {
+            menu_asked_by_key() = true;
+            QTimer::singleShot(0, qApp, [] { menu_asked_by_key() = false; });
+        }
+        if (event->type() == QEvent::Show) {
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                take_shortcuts_out_of_labels(menu);
+                if (std::exchange(menu_asked_by_key(), false))
+                    QTimer::singleShot(0, menu, [menu] {
+                        if (menu->isVisible() && menu->activeAction() == nullptr) start_on_first_line(menu);
+                    });
+            }
         }
         if (event->type() == QEvent::FocusIn) mark_if_moved_by_keys(watched, static_cast<const QFocusEvent&>(*event));
         if (event->type() == QEvent::MouseButtonPress) unmark_for_the_pointer(watched);

@@ -516,12 +516,31 @@ void build_menu_items(QMenu* menu, std::string_view text, bool register_accelera
     fill_menu_items(menu, text, register_accelerators, false);
 }
 
-void popup_menu(QMenu* menu, const QPoint& at, bool by_key) {
-    menu->popup(at);
-    if (!by_key) return;
+void start_on_first_line(QMenu* menu) {
     // A disabled line cannot show as chosen: the keys would start on nothing.
     for (QAction* action : menu->actions()) {
         if (!action->isSeparator() && action->isVisible() && action->isEnabled()) return menu->setActiveAction(action);
+    }
+}
+
+void popup_menu(QMenu* menu, const QPoint& at, bool by_key) {
+    menu->popup(at);
+    if (by_key) start_on_first_line(menu);
+}
+
+void take_shortcuts_out_of_labels(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        const QString text = action->text();
+        const qsizetype tab = text.indexOf('\t');
+        if (tab < 0 || !action->shortcut().isEmpty()) continue;
+        // The label gives the shortcut in the language's own key names.
+        const QKeySequence shortcut = QKeySequence::fromString(text.mid(tab + 1), QKeySequence::NativeText);
+        if (shortcut.isEmpty()) continue;
+        action->setText(text.left(tab));
+        action->setShortcut(shortcut);
+        // Only the open menu's, as the bar's items' are: the field keeps its own keys.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
     }
 }
 

@@ -27,6 +27,10 @@ void build_menu_items(QMenu* menu, std::string_view text, bool register_accelera
 // nothing until the first arrow key; opened by the pointer, on none.
 void popup_menu(QMenu* menu, const QPoint& at, bool by_key);
 
+// Makes the menu's first usable line the chosen one, as a menu opened by a
+// key starts (see popup_menu).
+void start_on_first_line(QMenu* menu);
+
 // The first letter of the title, upper-cased, not yet in `used_keys` (which
 // it joins); null when there is none.
 QChar menu_access_key(const QString& title, QString& used_keys);
@@ -35,6 +39,12 @@ QChar menu_access_key(const QString& title, QString& used_keys);
 // A text of the bar's shape (the same menus and items, in other states)
 // describes the bar's items anew instead, so an open menu stays open.
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators);
+
+// A menu Qt makes itself (a text field's) writes each shortcut into its
+// item's label after a tab, which a reader reads as part of the item's
+// name; as it shows, each such label keeps its title and the shortcut
+// becomes the item's own, read as its accelerator and drawn as before.
+void take_shortcuts_out_of_labels(QMenu* menu);
 
 // Makes the application's style hand out the menu bar's overflow icon
 // unloaded: every bar builds an overflow button whose icon images cost far

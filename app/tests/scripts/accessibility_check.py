@@ -60,7 +60,9 @@ must show:
   on every section's page, Tab from the section list going through each of
   its controls in reading order, each heard named and by a control's role,
   into the Appearance segments at the chosen one, and on back to the
-  section; Space on a switch heard turning it off and on; the group titles
+  section; Space on a switch heard turning it off and on; a drop-down
+  opened by the keys heard on its chosen option, with nothing nameless
+  after it, and on the box again once Escape closes it; the group titles
   of the Browsing and Privacy pages read as headings;
 - the Privacy page's "Clear Website Data" question with its Cancel button
   alone read as focused; the filter lists' page, opened from its "Filter
@@ -144,7 +146,9 @@ must show:
   from it the first level, one level checked; the open menu and submenu among the application's
   windows; a page's menu, asked for from the keyboard, heard on its first
   entry and reading its entries by their names as the arrow keys walk it,
-  its disabled Forward too;
+  its disabled Forward too; the address field's own menu, asked for from
+  the keyboard, heard on its first usable entry, naming its entries by
+  their titles alone, each shortcut told as the entry's accelerator;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -1128,6 +1132,48 @@ def check_switch_heard(reader, browser, frame, heard):
         checks.stop()
 
 
+def check_open_drop_down_heard(reader, browser, frame, section, name, chosen):
+    """From the section's row, Tab reaches the page's first control, the
+    drop-down named so: opened by the keys (Alt+Down), it is heard on its
+    chosen option, with nothing nameless after it (its list); Escape
+    closing it is heard back on the box, and Shift+Tab leaves the keyboard
+    on the section again. The faults, as a list."""
+    news = reader.listen("object:state-changed:focused")
+    opened, closed = [], []
+
+    def hear(into):
+        into.extend((role, name) for role, name, _ in focus_heard(news))
+        return into
+
+    def heard(into, ends):
+        return hear(into) and into[-1] == ends
+    try:
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until(f"{name!r} heard taking the keyboard after Tab", lambda: heard([], ("combo box", name)))
+        x_step(browser, "x_key", {"keys": "alt+Down"})
+        box = reader.named(reader.at.ROLE_COMBO_BOX, name, frame)[0]
+        wait_until(f"{name!r}'s list open, heard taking the keyboard", lambda: hear(opened) and reader.states(
+            box).contains(reader.at.STATE_EXPANDED), shows=lambda: f"heard {opened}")
+        # What a reader heard last before Escape is what it was left on:
+        # news told a moment after the option's (the open list's own) comes
+        # before the box's.
+        x_step(browser, "x_key", {"keys": "Escape"})
+        wait_until(f"{name!r} heard taking the keyboard back as its list closed", lambda: heard(
+            closed, ("combo box", name)), shows=lambda: f"heard {closed}")
+        opened.extend(closed[:-1])
+    except Failure as failure:
+        return [str(failure)]
+    finally:
+        x_step(browser, "x_key", {"keys": "shift+Tab"})
+        try:
+            wait_until(f"the section {section!r} focused again", lambda: heard([], ("list item", section)))
+        finally:
+            news.stop()
+    if opened[-1] != ("list item", chosen) or any(not each for _, each in opened):
+        return [f"{name!r} opened by Alt+Down was heard on {opened}, not ending on its chosen option {chosen!r}"]
+    return []
+
+
 def check_settings(reader, browser):
     opening = reader.listen("object:state-changed:focused")
     reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
@@ -1208,6 +1254,7 @@ def check_settings_window(reader, browser, frame, heard):
         faults.extend(walk_settings_page(reader, browser, frame, heard, section))
         if section == "Search":
             check_switch_heard(reader, browser, frame, heard)
+            faults.extend(check_open_drop_down_heard(reader, browser, frame, section, "Search Engine", "DuckDuckGo"))
         else:
             faults.extend(titles_as_headings(reader, frame, "the Browsing page's group titles",
                                              ("Tabs", "Address Bar", "Websites")))
@@ -1904,6 +1951,42 @@ def check_page_menu(reader, browser):
     check_menu_by_keys(reader, browser, "the page menu", PAGE_MENU)
 
 
+def check_field_menu(reader, browser):
+    """The address field's own menu, asked for from the keyboard, is heard
+    on its first usable entry, as the program's own menus are, names its
+    entries by their titles alone and tells each shortcut as the entry's
+    accelerator, as the menu bar's entries do; Escape leaves the keyboard
+    in the field."""
+    x_step(browser, "x_click", {"id": "address"})
+    wait_until("the address field focused after a click", lambda: focused_controls(reader) == ["Address Bar"])
+    news = reader.listen("object:state-changed:focused")
+    entries, heard = [], []
+    try:
+        focus_heard(news)
+        x_step(browser, "x_key", {"keys": "shift+F10"})
+
+        def menu_entries():
+            reader.app.clear_cache()
+            entries[:] = [(n.name, n.queryAction().getKeyBinding(0), reader.states(n).contains(
+                reader.at.STATE_SENSITIVE)) for menu in reader.app if menu is not None and menu.getRole() ==
+                reader.at.ROLE_POPUP_MENU and reader.showing(menu) for n in menu
+                if n is not None and n.getRole() == reader.at.ROLE_MENU_ITEM]
+            return entries
+        wait_until("the address field's menu open", menu_entries)
+        if ("Copy", "Ctrl+C", True) not in entries or any("\t" in name for name, _, _ in entries):
+            raise Failure(f"the address field's menu does not name its entries by their titles alone, with the "
+                          f"shortcuts as their accelerators: read (name, accelerator, enabled) {entries}")
+        first = [name for name, _, enabled in entries if enabled][0]
+        wait_until(f"the address field's menu heard on its first usable entry {first!r}", lambda: heard.extend(
+            (role, name) for role, name, _ in focus_heard(news)) or heard, 3, shows=lambda: f"heard {heard}")
+        if heard != [("menu item", first)]:
+            raise Failure(f"the address field's menu, opened by Shift+F10, was heard on {heard}, not on {first!r}")
+    finally:
+        news.stop()
+        x_step(browser, "x_key", {"keys": "Escape"})
+    wait_until("the address field focused once its menu closed", lambda: focused_controls(reader) == ["Address Bar"])
+
+
 def check_private_start_page(reader, browser):
     """A private tab reads as a tab named "Private Tab", selected, whose
     start page tells what private browsing keeps, with no frequently
@@ -2429,6 +2512,7 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
             lambda: check_narrow_bar(reader, browser),
             lambda: check_more_menu(reader, browser),
             lambda: check_page_menu(reader, browser),
+            lambda: check_field_menu(reader, browser),
             lambda: check_private_start_page(reader, browser),
             lambda: layer_tests and check_announcements(reader, layer_tests))
         return finish(browser, checks, faults)

@@ -26,6 +26,7 @@
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "element_utilities.hpp"
+#include "focus_news.hpp"
 #include "theme.hpp"
 #include "vuro/xaml/controls.h"
 
@@ -50,6 +51,9 @@ public:
         addItems(options);
         setCurrentIndex(selected >= 0 && selected < options.size() ? selected : -1);
         mark_chosen();
+        // The open list, nameless, took the keyboard after Qt told of its
+        // current option: a reader heard the option and then only "list".
+        set_focus_news(view(), FocusNews::focused_part);
         connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
             mark_chosen();
             state_.report(index);
