@@ -416,6 +416,21 @@ int stand_in_key(const QKeyEvent& key) {
     return 0;
 }
 
+// The letter at the same place on a US keyboard, for a letter typed to the
+// menu bar while it holds the keyboard (after Alt or F10) that is none of
+// its titles' access keys: Qt's bar finds a title by the character the key
+// types, and a layout without Latin letters types none of the Latin ones
+// the titles are marked with. 0 when the press is to be taken as it is.
+int bar_stand_in_key(QWidget* widget, const QKeyEvent& key) {
+    const auto* bar = qobject_cast<const QMenuBar*>(widget);
+    if (bar == nullptr || (key.modifiers() & Qt::ControlModifier) != 0) return 0;
+    if ((key.nativeModifiers() & x_level3_shift) != 0 || key.text().size() != 1) return 0;
+    const QChar typed = key.text().at(0);
+    if (typed.unicode() < 0x80 || !typed.isLetter() || bar_has_access_key(bar, typed)) return 0;
+    const char placed = us_character_at(key.nativeScanCode());
+    return placed >= 'A' && placed <= 'Z' ? placed : 0;
+}
+
 // The digit of a key on the digit row that gives another character without
 // Shift, as AZERTY's "&", "(" and "_" do: a shortcut that its character
 // does not name may still be the digit's.
@@ -536,6 +551,14 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (const int letter = bar_stand_in_key(widget, key); letter != 0) {
+            QKeyEvent copy(key.type(), letter, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                           key.nativeModifiers(), QString(QChar(letter)), key.isAutoRepeat(),
+                           static_cast<quint16>(key.count()));
+            QCoreApplication::sendEvent(widget, &copy);
+            event->setAccepted(copy.isAccepted());
+            return true;
+        }
         if (const int stand_in = stand_in_key(key); stand_in != 0) {
             QKeyEvent copy(key.type(), stand_in, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
                            key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));

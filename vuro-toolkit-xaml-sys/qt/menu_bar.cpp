@@ -588,6 +588,14 @@ bool menu_bar_covered(const QWidget* widget) {
     return bar != nullptr && cover_in_front_of(bar) != nullptr;
 }
 
+bool bar_has_access_key(const QMenuBar* bar, QChar key) {
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key.toUpper().unicode())));
+    for (const QAction* action : bar->actions()) {
+        if (QKeySequence::mnemonic(action->text()) == wanted) return true;
+    }
+    return false;
+}
+
 QMenuBar* menu_bar_of(QObject* object) {
     if (object != nullptr && qobject_cast<QShortcut*>(object) != nullptr) object = object->parent();
     auto* bar = qobject_cast<QMenuBar*>(object);

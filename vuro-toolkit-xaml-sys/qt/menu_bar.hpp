@@ -68,6 +68,10 @@ bool open_menu_bar(QWidget* focused);
 // the keyboard, where no key may open it.
 bool menu_bar_covered(const QWidget* widget);
 
+// Whether one of the bar's titles is marked with this access key (a letter,
+// in any case).
+bool bar_has_access_key(const QMenuBar* bar, QChar key);
+
 // The menu bar that `object` is or opens a menu of by an access key; null
 // when it is none of the windows' bars.
 QMenuBar* menu_bar_of(QObject* object);

@@ -340,6 +340,30 @@ TEST_F(EditKeys, AFieldTakesItsEditingKeysOnACyrillicLayout) {
     EXPECT_TRUE(g_commands.empty());
 }
 
+// The menu bar holding the keyboard (after Alt) finds a title by the letter
+// at the key's place when a layout without Latin letters types another
+// one; a letter that is a title's own key keeps it.
+TEST_F(EditKeys, TheMenuBarTakesTheLetterAtTheKeysPlaceOnACyrillicLayout) {
+    constexpr int key_cyrillic_u = 0x0423;
+    constexpr int key_cyrillic_ka = 0x041a;
+    Window window;
+    open_edit_window(window);
+    ASSERT_NE(window.edit, nullptr);
+    auto* bar = window.top->findChild<QMenuBar*>("vuro_menubar");
+    ASSERT_NE(bar, nullptr);
+    focus(bar);
+    const auto press = [&](int key, quint32 place, const char* text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, place, 0, 0, QString::fromUtf8(text));
+        QApplication::sendEvent(bar, &event);
+    };
+    press(key_cyrillic_ka, 27, "к");  // where R is: no title's
+    QApplication::processEvents();
+    EXPECT_FALSE(window.edit->isVisible());
+    press(key_cyrillic_u, 26, "у");  // where E is
+    ASSERT_TRUE(pump_until([&] { return window.edit->isVisible(); }));
+    window.edit->close();
+}
+
 // A window whose menu has an accelerator on Enter, as a bar's item may.
 constexpr const char* enter_menu =
     "S\t0\t-1\t0\t0\t1\tGo\n"
