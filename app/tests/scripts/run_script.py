@@ -1089,7 +1089,10 @@ def x_window(browser, fields):
         xdotool(browser, "windowminimize", "--sync", window)
         return
     if fields.get("activate"):
-        xdotool(browser, "windowactivate", "--sync", window)
+        # No --sync: it waits for the window manager to name this very window
+        # the active one, which now and then it never did, and then sat out
+        # its whole 15 s and went on as if it had. The keyboard is what counts.
+        xdotool(browser, "windowactivate", window)
         # A window-modal dialog of the window takes the keyboard in its place.
         found = program_window_ids(browser, "--name", ".")
         wait_focused(browser, *(each for each in found if managed_window_of(browser, each)))
