@@ -268,7 +268,11 @@ void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
             tab.title.set(title);
             record_title(tab, state, title);
         }
-        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), state.loading, state.progress));
+        // A new view's first report, made before the load this tab started
+        // reaches it, has no address and says it is not loading: that load
+        // has not ended, and its stop and reload commands stay as they are.
+        if (state.loading || !state.url.empty())
+            tab.progress.set(addr_next_progress(tab.progress.get_untracked(), state.loading, state.progress));
     });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "actions/chrome_predicates.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
@@ -217,6 +218,24 @@ TEST_F(NavigationTest, ReportedStateRestartsTheBlockedCountAndKeepsBlankOrErrorT
         settle();
         EXPECT_EQ(t.title.get_untracked(), "Harbour");
         EXPECT_FALSE(t.progress.get_untracked());
+    });
+}
+
+TEST_F(NavigationTest, ANewViewsFirstReportLeavesTheStartedLoadGoing) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://fresh.example/");
+        const BrowserTab t = selected(b);
+        browser_navigate_current(b, "https://fresh.example/next", true);
+        ASSERT_TRUE(t.progress.get_untracked());
+        t.nav_state.set(NavState{"", "", 1, false, false, false});
+        settle();
+        EXPECT_TRUE(view_page_is_loading(b));
+        t.nav_state.set(NavState{"", "", 0.1, true, false, false});
+        settle();
+        EXPECT_TRUE(view_page_is_loading(b));
+        t.nav_state.set(NavState{"https://fresh.example/next", "Next", 1, false, true, false});
+        settle();
+        EXPECT_FALSE(view_page_is_loading(b));
     });
 }
 
