@@ -174,6 +174,13 @@ Size tk_measure_element(VuroXamlHandle element, std::string_view kind, ProposedS
         return {width, height};
     }
     if (kind == "vuro.divider") return {w.value_or(0), 1};
+    // A drawing fits the size it is offered: rounded up, an outline laid over
+    // a card of a fractional size came out a unit larger than the card, which
+    // cut off its far edges.
+    if (kind == "vuro.canvas") {
+        const Size natural = native_size(element);
+        return {w.value_or(std::ceil(natural.width)), h.value_or(std::ceil(natural.height))};
+    }
     if (kind == "vuro.nav_menu") {
         // A menu inside a navigation view takes no room of its own.
         if (tk_navmenu_host(element)) return {0, 0};

@@ -711,6 +711,8 @@ TEST_F(Backend, MeasuresFollowTheKind) {
         {"vuro.list", box(ListBindingProps{}), {}, {0, 0}},
         {"vuro.slider", box(SliderProps{}), {}, {180, 24}},
         {"vuro.text_field", box(TextFieldProps{}), {240, std::nullopt}, {240, 28}},
+        // A drawing laid over a card of a fractional size takes that size, not the next whole one.
+        {"vuro.canvas", box(0), {300.4, 388.4}, {300.4, 388.4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -24,17 +24,12 @@ double device_width(double width, double scale) { return std::max(1.0, std::roun
 // The centre of a stroke `width` device pixels wide whose near edge is moved to a whole pixel.
 double near_edge_on_pixel(double centre, double width) { return std::round(centre - width / 2) + width / 2; }
 
-// Within the outer edges of the stroke as asked (`drawn` device pixels
-// wide): a widget whose edge falls between the screen's pixels is cut at the
-// first whole one inside it, and an outline round its own edge, put on the
-// pixel half outside, was cut off with it.
+// Within the outer edges of the stroke as asked: a widget whose edge falls
+// between the screen's pixels is cut at the first whole one inside it, and an
+// outline round its own edge, put on the pixel half outside, was cut off with it.
 constexpr double kNearlyWhole = 1e-6;
-double inner_near_edge(double centre, double drawn, double width) {
-    return std::ceil(centre - drawn / 2 - kNearlyWhole) + width / 2;
-}
-double inner_far_edge(double centre, double drawn, double width) {
-    return std::floor(centre + drawn / 2 + kNearlyWhole) - width / 2;
-}
+double inner_near_edge(double outer, double width) { return std::ceil(outer - kNearlyWhole) + width / 2; }
+double inner_far_edge(double outer, double width) { return std::floor(outer + kNearlyWhole) - width / 2; }
 
 }  // namespace
 
@@ -44,12 +39,18 @@ std::optional<PixelStroke> outline_on_device_pixels(const QPainter& painter, con
     if (!map || box.isEmpty()) return std::nullopt;
     const auto& [device, scale] = *map;
     const double pixels = device_width(width, scale);
-    const QRectF on_device = device.mapRect(box);
-    QRectF snapped;
     const double drawn = width * scale;
-    snapped.setCoords(inner_near_edge(on_device.left(), drawn, pixels), inner_near_edge(on_device.top(), drawn, pixels),
-                      inner_far_edge(on_device.right(), drawn, pixels),
-                      inner_far_edge(on_device.bottom(), drawn, pixels));
+    // The stroke's outer edges, kept within the widget drawn on: a drawing
+    // gets the layout's fractional size and its widget a rounded one, so a
+    // line round the drawing's edge could lie past the widget's.
+    QRectF outer = device.mapRect(box).adjusted(-drawn / 2, -drawn / 2, drawn / 2, drawn / 2);
+    if (const QPaintDevice* target = painter.device(); target != nullptr && target->devType() == QInternal::Widget) {
+        const QTransform placing = painter.worldTransform().inverted() * device;
+        outer = outer.intersected(placing.mapRect(QRectF(0, 0, target->width(), target->height())));
+    }
+    QRectF snapped;
+    snapped.setCoords(inner_near_edge(outer.left(), pixels), inner_near_edge(outer.top(), pixels),
+                      inner_far_edge(outer.right(), pixels), inner_far_edge(outer.bottom(), pixels));
     if (!snapped.isValid()) return std::nullopt;
     const QRectF placed = device.inverted().mapRect(snapped);
     PixelStroke stroke{{}, pixels / scale};

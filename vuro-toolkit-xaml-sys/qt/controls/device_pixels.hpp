@@ -21,8 +21,8 @@ struct PixelStroke {
 
 // The outline of `box` (its corners rounded by `radius` when above 0) with
 // each straight edge of a `width`-wide stroke on whole device pixels within
-// the stroke's outer edges, the width itself a whole number of them (at
-// least one). None where the painter's drawing is turned or stretched
+// the stroke's outer edges and the widget painted on, the width itself a
+// whole number of them (at least one). None where the painter's drawing is turned or stretched
 // unevenly, or the box is empty.
 std::optional<PixelStroke> outline_on_device_pixels(const QPainter& painter, const QRectF& box, double radius,
                                                     double width);

@@ -397,5 +397,45 @@ TEST_F(Canvas, AnEdgeHairlineStaysInsideADrawingBetweenPixels) {
     vuro_xaml_destroy(container);
 }
 
+// The layout sends a drawing its fractional size and the widget a rounded
+// one, so an outline round the drawing's edge can reach a unit past the
+// widget that shows it (389 against 388 at 150% in the tab overview), and
+// its far sides fell outside the widget and were cut off.
+TEST_F(Canvas, AnEdgeHairlineStaysInsideAWidgetSmallerThanItsDrawing) {
+    VuroXamlHandle container = vuro_xaml_container_new();
+    vuro_xaml_set_frame(container, 0, 0, 60, 40);
+    VuroXamlHandle canvas = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
+    vuro_xaml_add_child(container, canvas);
+    vuro_xaml_set_frame(canvas, 3, 3, 41, 25);
+    for (const bool rounded : {false, true}) {
+        SCOPED_TRACE(rounded ? "rounded" : "square");
+        Script script;
+        script.op(rounded ? 13 : 1, {0.25, 0.25, 41.5, 25.5, rounded ? 4.0 : 0.0, 0, 0.5, red});
+        vuro_xaml_canvas_set_script(canvas, script.values.data(), static_cast<std::int32_t>(script.values.size()), "");
+        for (const double scale : {1.0, 1.5}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(scale);
+            drawn.fill(Qt::transparent);
+            qt::widget_of(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
+            const auto shown = [&](int x, int y, int dx, int dy) {
+                int count = 0;
+                for (int step = 0; step < qRound(6 * scale); ++step)
+                    count += qAlpha(drawn.pixel(x + step * dx, y + step * dy)) > 0 ? 1 : 0;
+                return count;
+            };
+            const int middle_x = qRound(23 * scale);
+            const int middle_y = qRound(15 * scale);
+            EXPECT_GT(shown(qRound(2 * scale), middle_y, 1, 0), 0) << "left";
+            EXPECT_GT(shown(middle_x, qRound(2 * scale), 0, 1), 0) << "top";
+            EXPECT_GT(shown(qRound(46 * scale), middle_y, -1, 0), 0) << "right";
+            EXPECT_GT(shown(middle_x, qRound(30 * scale), 0, -1), 0) << "bottom";
+        }
+    }
+    vuro_xaml_canvas_set_script(canvas, nullptr, 0, nullptr);
+    vuro_xaml_destroy(canvas);
+    vuro_xaml_destroy(container);
+}
+
 }  // namespace
 }  // namespace canvas_test
