@@ -351,6 +351,28 @@ TEST_F(Canvas, AClickGoesThroughADrawingThatTakesNoInput) {
         vuro_xaml_destroy(handle);
 }
 
+// Renders the 60 x 40 container at `scale` and expects a drawn line on each
+// side of the drawing placed at (3, 3), looked for inwards from just outside
+// it: from 2 on the left and top, from `right` and `bottom` on the far sides.
+void expect_outline_on_four_sides(VuroXamlHandle container, double scale, double right, double bottom) {
+    QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(scale);
+    drawn.fill(Qt::transparent);
+    qt::widget_of(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
+    const auto shown = [&](int x, int y, int dx, int dy) {
+        int count = 0;
+        for (int step = 0; step < qRound(6 * scale); ++step)
+            count += qAlpha(drawn.pixel(x + step * dx, y + step * dy)) > 0 ? 1 : 0;
+        return count;
+    };
+    const int middle_x = qRound(23 * scale);
+    const int middle_y = qRound(15 * scale);
+    EXPECT_GT(shown(qRound(2 * scale), middle_y, 1, 0), 0) << "left";
+    EXPECT_GT(shown(middle_x, qRound(2 * scale), 0, 1), 0) << "top";
+    EXPECT_GT(shown(qRound(right * scale), middle_y, -1, 0), 0) << "right";
+    EXPECT_GT(shown(middle_x, qRound(bottom * scale), 0, -1), 0) << "bottom";
+}
+
 // A hairline drawn round a drawing's own edge, as the outline over a tab
 // card is, shows on all four sides where the drawing's corner falls between
 // the screen's pixels (an odd place at 150%): put on the pixel half outside
@@ -373,22 +395,7 @@ TEST_F(Canvas, AnEdgeHairlineStaysInsideADrawingBetweenPixels) {
                                         "");
             for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
                 SCOPED_TRACE(testing::Message() << "scale " << scale);
-                QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
-                drawn.setDevicePixelRatio(scale);
-                drawn.fill(Qt::transparent);
-                qt::widget_of(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
-                const auto shown = [&](int x, int y, int dx, int dy) {
-                    int count = 0;
-                    for (int step = 0; step < qRound(6 * scale); ++step)
-                        count += qAlpha(drawn.pixel(x + step * dx, y + step * dy)) > 0 ? 1 : 0;
-                    return count;
-                };
-                const int middle_x = qRound(23 * scale);
-                const int middle_y = qRound(15 * scale);
-                EXPECT_GT(shown(qRound(2 * scale), middle_y, 1, 0), 0) << "left";
-                EXPECT_GT(shown(middle_x, qRound(2 * scale), 0, 1), 0) << "top";
-                EXPECT_GT(shown(qRound((width + 4) * scale), middle_y, -1, 0), 0) << "right";
-                EXPECT_GT(shown(middle_x, qRound((height + 4) * scale), 0, -1), 0) << "bottom";
+                expect_outline_on_four_sides(container, scale, width + 4, height + 4);
             }
         }
     }
@@ -414,22 +421,7 @@ TEST_F(Canvas, AnEdgeHairlineStaysInsideAWidgetSmallerThanItsDrawing) {
         vuro_xaml_canvas_set_script(canvas, script.values.data(), static_cast<std::int32_t>(script.values.size()), "");
         for (const double scale : {1.0, 1.5}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale);
-            QImage drawn(qRound(60 * scale), qRound(40 * scale), QImage::Format_ARGB32_Premultiplied);
-            drawn.setDevicePixelRatio(scale);
-            drawn.fill(Qt::transparent);
-            qt::widget_of(container)->render(&drawn, {}, {}, QWidget::DrawChildren);
-            const auto shown = [&](int x, int y, int dx, int dy) {
-                int count = 0;
-                for (int step = 0; step < qRound(6 * scale); ++step)
-                    count += qAlpha(drawn.pixel(x + step * dx, y + step * dy)) > 0 ? 1 : 0;
-                return count;
-            };
-            const int middle_x = qRound(23 * scale);
-            const int middle_y = qRound(15 * scale);
-            EXPECT_GT(shown(qRound(2 * scale), middle_y, 1, 0), 0) << "left";
-            EXPECT_GT(shown(middle_x, qRound(2 * scale), 0, 1), 0) << "top";
-            EXPECT_GT(shown(qRound(46 * scale), middle_y, -1, 0), 0) << "right";
-            EXPECT_GT(shown(middle_x, qRound(30 * scale), 0, -1), 0) << "bottom";
+            expect_outline_on_four_sides(container, scale, 46, 30);
         }
     }
     vuro_xaml_canvas_set_script(canvas, nullptr, 0, nullptr);

@@ -211,6 +211,7 @@ TEST_F(List, AWheelNotchScrollsRowsNotPixels) {
     turn(-1);
     EXPECT_EQ(scroll_bar(made.list)->value(), 0);
     drop_bound_list(made.list);
+    for (VuroXamlHandle handle : {made.before_handle, made.root}) vuro_xaml_destroy(handle);
 }
 
 bool press(VuroXamlHandle list, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
