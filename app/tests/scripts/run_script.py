@@ -277,6 +277,7 @@ import shutil
 import signal
 import socket
 import ssl
+import stat
 import sqlite3
 import struct
 import subprocess
@@ -680,12 +681,23 @@ def step_of(entry):
     return op, dict(fields or {})
 
 
+def file_as_expected(path, size):
+    """Whether a plain file stands at the path, of the size when one is given."""
+    # A download claims its name by making the file and removing it at once,
+    # so the file can go between two looks at it: one look decides.
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        return False
+    return stat.S_ISREG(info.st_mode) and (size is None or info.st_size == size)
+
+
 def expect_file(home, fields):
     folder = os.path.join(home, "cache", APP_ID, "cache", "fixture-downloads")
     path = os.path.join(folder, fields["name"])
     deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
     pause = threading.Event()
-    while not (os.path.isfile(path) and ("size" not in fields or os.path.getsize(path) == fields["size"])):
+    while not file_as_expected(path, fields.get("size")):
         if time.monotonic() > deadline:
             found = sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder"
             raise Failure(f"expect_file: no {fields['name']} of the expected size in {folder}; found {found}")
@@ -719,9 +731,9 @@ def descendants(pid):
         if not entry.isdigit():
             continue
         try:
-            with open(f"/proc/{entry}/stat") as stat:
+            with open(f"/proc/{entry}/stat") as proc_stat:
                 # The name in parentheses may hold spaces; the parent follows the state.
-                parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
+                parents[int(entry)] = int(proc_stat.read().rsplit(")", 1)[1].split()[1])
         except (OSError, IndexError, ValueError):
             continue
     found, queue = [], [pid]
