@@ -473,6 +473,17 @@ void note_press(const QEvent& event) {
     }
 }
 
+// Sends the key press or release in its place as the key `code` typing
+// `text`, the rest of it as it came; true, as the press is then handled.
+bool send_in_place(QWidget* widget, QEvent& event, int code, const QString& text) {
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    QKeyEvent copy(key.type(), code, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                   key.nativeModifiers(), text, key.isAutoRepeat(), static_cast<quint16>(key.count()));
+    QCoreApplication::sendEvent(widget, &copy);
+    event.setAccepted(copy.isAccepted());
+    return true;
+}
+
 class KeyFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -551,21 +562,10 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (const int letter = bar_stand_in_key(widget, key); letter != 0) {
-            QKeyEvent copy(key.type(), letter, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-                           key.nativeModifiers(), QString(QChar(letter)), key.isAutoRepeat(),
-                           static_cast<quint16>(key.count()));
-            QCoreApplication::sendEvent(widget, &copy);
-            event->setAccepted(copy.isAccepted());
-            return true;
-        }
-        if (const int stand_in = stand_in_key(key); stand_in != 0) {
-            QKeyEvent copy(key.type(), stand_in, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-                           key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
-            QCoreApplication::sendEvent(widget, &copy);
-            event->setAccepted(copy.isAccepted());
-            return true;
-        }
+        if (const int letter = bar_stand_in_key(widget, key); letter != 0)
+            return send_in_place(widget, *event, letter, QString(QChar(letter)));
+        if (const int stand_in = stand_in_key(key); stand_in != 0)
+            return send_in_place(widget, *event, stand_in, key.text());
         // Qt marks a window whose focus moves by Tab or an arrow so that the
         // style draws focus frames; the probe below is a key event of its
         // own that clears that mark, so the window is marked here.
