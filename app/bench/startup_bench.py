@@ -33,7 +33,17 @@ it and PSS move with the other processes on the machine. A library page that onl
 this program maps counts as private in USS, and as shared once another
 program on the machine maps the same file (the same pellix measured 129
 MiB of USS on a quiet machine and 65 MiB beside other browsers); PSS splits
-shared pages among every process mapping them.
+shared pages among every process mapping them (one pellix against the bare
+view read 1.07x of PSS and, minutes later beside other browsers, 0.90x).
+RSS, every page each process has in memory summed over the tree, counts a
+page shared within a tree once per process but does not move with other
+programs: printed, not judged, as the steady figure to see a change by.
+
+MEMORY_BREAKDOWN=1 also prints where the memory is: each program's
+processes by kind (main, the zygotes, the renderer) and the main process's
+mappings whose RSS differs most between pellix and the bare view (medians
+over the rounds; the temporary home folder, the programs themselves and
+the engine's shared-memory segments each under one name).
 
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [ROUNDS [EARLIER_PELLIX]]
@@ -136,6 +146,60 @@ def private_heap_kib(pid):
     return total
 
 
+def process_kind(root, pid):
+    """The main process, an engine zygote, or the renderer (a zygote's fork,
+    which keeps the zygote's command line)."""
+    if pid == root:
+        return "main"
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            arguments = cmdline.read().split(b"\0")
+        with open(f"/proc/{pid}/stat") as stat:
+            parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+    except OSError:
+        return "gone"
+    kind = next((a[len(b"--type="):].decode() for a in arguments if a.startswith(b"--type=")), "other")
+    if kind == "zygote" and parent != root:
+        return "renderer"
+    return kind + (" (unsandboxed)" if b"--no-zygote-sandbox" in arguments else "")
+
+
+def mapping_name(name, home, program):
+    if name == program:
+        return "(the program)"
+    if name.startswith("/dev/shm/"):
+        return "/dev/shm/(engine segments)"
+    return "~" + name[len(home):] if name.startswith(home + "/") else name
+
+
+def breakdown(root, members, home, program):
+    """RSS, PSS and private dirty KiB by process kind, and the main
+    process's RSS KiB by mapping."""
+    kinds = {}
+    for pid in members:
+        kind = kinds.setdefault(process_kind(root, pid), dict.fromkeys(("Rss", "Pss", "Private_Dirty"), 0))
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    name = line.split(":", 1)[0]
+                    if name in kind:
+                        kind[name] += int(line.split()[1])
+        except OSError:
+            pass
+    mappings, name = {}, None
+    try:
+        with open(f"/proc/{root}/smaps") as smaps:
+            for line in smaps:
+                fields = line.split()
+                if "-" in fields[0] and not fields[0].endswith(":"):
+                    name = mapping_name(fields[5] if len(fields) > 5 else "(anonymous)", home, program)
+                elif fields[0] == "Rss:":
+                    mappings[name] = mappings.get(name, 0) + int(fields[1])
+    except OSError:
+        pass
+    return {"kinds": kinds, "mappings": mappings}
+
+
 def fresh_home():
     home = tempfile.mkdtemp(prefix="pellix-bench-")
     runtime = os.path.join(home, "runtime")
@@ -156,7 +220,7 @@ def fresh_home():
 MIN_ROUNDS = 5
 DEFAULT_ROUNDS = 9  # one busy round moves the median of nine far less than of five
 TIME_TARGET, MEMORY_TARGET, PSS_TARGET = 1.10, 1.10, 1.05
-FIGURES = ("load", "asked", "cpu", "heap", "uss", "dirty", "pss")  # seconds (three), then MiB
+FIGURES = ("load", "asked", "cpu", "heap", "uss", "dirty", "pss", "rss")  # seconds (three), then MiB
 CPU_PARTS = ("main thread", "own workers", "engine in main process", "engine processes")
 OWN_THREAD_PREFIXES = ("vuro-", "v-")  # the framework's named background threads
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -233,7 +297,7 @@ def wait_until_gone(pids):
         time.sleep(0.02)
 
 
-def measure(site, command, env):
+def measure(site, command, env, home):
     site.reset()
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -251,7 +315,10 @@ def measure(site, command, env):
         return {"load": seconds, "asked": asked, "cpu": cpu, "heap": private_heap_kib(process.pid) / 1024,
                 "uss": rollup_kib(process.pid, ("Private_Clean", "Private_Dirty")) / 1024,
                 "dirty": rollup_kib(process.pid, ("Private_Dirty",)) / 1024,
-                "pss": rollup_kib(process.pid, ("Pss",)) / 1024, "cpu parts": parts}
+                "pss": rollup_kib(process.pid, ("Pss",)) / 1024, "rss": rollup_kib(process.pid, ("Rss",)) / 1024,
+                "cpu parts": parts,
+                "breakdown": breakdown(process.pid, members, home, os.path.realpath(command[0]))
+                if os.environ.get("MEMORY_BREAKDOWN") == "1" else None}
     finally:
         process.send_signal(signal.SIGTERM)
         try:
@@ -269,7 +336,7 @@ def run_once(site, url, command):
         with open(os.path.join(env["VURO_PREFS_DIR"], PREFS_STORE), "w") as prefs:
             prefs.write("pellix.blocking.level=off\n")
     try:
-        return measure(site, command, env)
+        return measure(site, command, env, home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -303,6 +370,7 @@ def report_ratios(name, results, rounds):
     print(verdict("private dirty (engine)", ratios["dirty"], MEMORY_TARGET))
     print(f"  {'USS (not judged)':22} median {ratio_summary(ratios['uss'])[0]:5.2f}")
     print(verdict("PSS", ratios["pss"], PSS_TARGET))
+    print(f"  {'RSS (not judged)':22} median {ratio_summary(ratios['rss'])[0]:5.2f}")
     print("  time ratios by round: " + " ".join(f"{r:.2f}" for r in ratios["load"]))
 
 
@@ -340,7 +408,7 @@ def main():
         med = {figure: statistics.median(run[figure] for run in runs) for figure in FIGURES}
         print(f"{name:14}  page asked for {med['asked']:6.3f} s   loaded {med['load']:6.3f} s   CPU {med['cpu']:6.3f} s   "
               f"own heap {med['heap']:5.1f} MiB   USS {med['uss']:6.1f} MiB (dirty {med['dirty']:5.1f})   "
-              f"PSS {med['pss']:6.1f} MiB   "
+              f"PSS {med['pss']:6.1f} MiB   RSS {med['rss']:6.1f} MiB   "
               f"(medians of {rounds} runs)")
         parts = {part: statistics.median(run["cpu parts"][part] for run in runs) for part in CPU_PARTS}
         print(f"{'':14}  CPU by part: " + "   ".join(f"{part} {seconds:6.3f} s" for part, seconds in parts.items()))
@@ -349,13 +417,44 @@ def main():
             report_ratios(name, results, rounds)
     if "earlier pellix" in results:
         report_change(results, rounds)
+    if os.environ.get("MEMORY_BREAKDOWN") == "1":
+        report_breakdown(results)
+
+
+BREAKDOWN_ROWS = 30
+
+
+def report_breakdown(results):
+    """Where the memory is, by process kind and by the main process's
+    mappings: medians over the rounds, in MiB."""
+    def median_of(runs, part, key, field=None):
+        values = []
+        for run in runs:
+            entry = run["breakdown"][part].get(key, {} if field else 0)
+            values.append(entry.get(field, 0) if field else entry)
+        return statistics.median(values) / 1024
+
+    print("memory by process kind (medians, MiB):")
+    for name, runs in results.items():
+        for kind in sorted({kind for run in runs for kind in run["breakdown"]["kinds"]}):
+            figures = "   ".join(f"{label} {median_of(runs, 'kinds', kind, field):6.1f}"
+                                 for label, field in (("RSS", "Rss"), ("PSS", "Pss"), ("dirty", "Private_Dirty")))
+            print(f"  {name:14}  {kind:22}  {figures}")
+    ours, bare = results["pellix"], results["bare view"]
+    names = {name for run in ours + bare for name in run["breakdown"]["mappings"]}
+    rows = sorted(((median_of(ours, "mappings", n), median_of(bare, "mappings", n), n) for n in names),
+                  key=lambda row: -abs(row[0] - row[1]))
+    print("the main process's RSS by mapping, largest differences first (medians, MiB): pellix, bare view, difference")
+    for mine, theirs, name in rows[:BREAKDOWN_ROWS]:
+        print(f"  {mine:7.2f}  {theirs:7.2f}  {mine - theirs:+7.2f}  {name}")
 
 
 def report_change(results, rounds):
     """The change itself: pellix against the earlier build, round by round,
     which cancels what the bare view's own runs add to the noise."""
     print(f"pellix / earlier pellix, per-round ratios over {rounds} rounds:")
-    figures = (("load", "time to page loaded"), ("cpu", "CPU to page loaded"), ("uss", "USS"), ("pss", "PSS"))
+    figures = (("load", "time to page loaded"), ("cpu", "CPU to page loaded"), ("uss", "USS"), ("pss", "PSS"),
+               ("rss", "RSS"))
     for figure, label in figures:
         ratios = [ours[figure] / earlier[figure] for ours, earlier in zip(results["pellix"], results["earlier pellix"])]
         median, low, high = ratio_summary(ratios)
