@@ -41,7 +41,7 @@ bool view_share_available(const Browser& browser) {
 }
 
 bool view_page_is_loading(const Browser& browser) {
-    return selected_tab_is(browser, [](const BrowserTab& tab) { return tab.progress.get().has_value(); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return tab.loading.get(); });
 }
 
 bool view_back_available(const Browser& browser) {

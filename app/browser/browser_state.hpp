@@ -132,6 +132,10 @@ struct BrowserTab {
     vuro::Signal<bool> can_go_back;
     vuro::Signal<bool> can_go_forward;
     vuro::Signal<std::optional<double>> progress;
+    // Whether the progress has a value, kept by the tab's own effect: what
+    // follows only the stop and reload states reads this, so a step of the
+    // load re-runs the progress line alone.
+    vuro::Signal<bool> loading;
     vuro::Signal<bool> on_start_page;
     vuro::Signal<bool> loaded;
     vuro::Signal<bool> back_to_start_page;

@@ -260,8 +260,9 @@ void browser_tab_report_address(const BrowserTab& tab, std::string url) {
 
 void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
     vuro::reactive_batch([&] {
-        tab.can_go_back.set(state.can_go_back);
-        tab.can_go_forward.set(state.can_go_forward);
+        // Every report repeats them; an equal one re-runs none of their readers.
+        tab.can_go_back.set_if_changed(state.can_go_back);
+        tab.can_go_forward.set_if_changed(state.can_go_forward);
         const std::string title(vuro::trim_white_space(state.title));
         if (!title.empty() && !names_own_address(title, state.url) && title != tab.title.get_untracked() &&
             !tab.load_error.get_untracked() && reports_current_address(tab, state.url)) {

@@ -130,6 +130,7 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     tab.can_go_back = vuro::signal_new(false);
     tab.can_go_forward = vuro::signal_new(false);
     tab.progress = vuro::signal_new(asleep ? std::nullopt : addr_next_progress(std::nullopt, true, 0));
+    tab.loading = vuro::signal_new(tab.progress.get_untracked().has_value());
     tab.on_start_page = vuro::signal_new(spec.url.empty());
     tab.loaded = vuro::signal_new(!asleep);
     tab.back_to_start_page = vuro::signal_new(false);
@@ -162,6 +163,7 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     tab.is_private = spec.is_private;
     if (spec.is_private) tab.private_zooms = std::make_shared<std::unordered_map<std::string, std::int64_t>>();
 
+    tab_loading_effect(tab);
     tab_blocked_count_effect(tab);
     browser.tabs.update(tab_map_insert(id, tab));
     browser.pending_tabs.update(tab_open_specs_remove(id));

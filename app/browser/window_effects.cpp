@@ -157,6 +157,12 @@ void tab_blocked_count_effect(const BrowserTab& tab) {
                            });
 }
 
+void tab_loading_effect(const BrowserTab& tab) {
+    vuro::effect_apply_on_change_new<bool>([progress = tab.progress] { return progress.get().has_value(); },
+                                           [loading = tab.loading](bool now) { loading.set_if_changed(now); },
+                                           tab.loading.get_untracked());
+}
+
 void browser_user_agent_effect(const Browser& browser) {
     vuro::effect_watch_new([] { return prefs_current_user_agent(); },
                            [browser](const UserAgentOutcome&, const UserAgentOutcome&) {

@@ -31,6 +31,9 @@ void browser_bars_autohide_effect(const Browser& browser);
 void browser_bars_autohide_effect(const Browser& browser, vuro::SharedFn<std::int64_t()> now_ms);
 void tab_page_state_effect(const BrowserTab& tab);
 void tab_blocked_count_effect(const BrowserTab& tab);
+// Keeps the tab's loading flag in step with its progress; a phase-0 effect,
+// unlike the others, so the readers of the flag run once it is settled.
+void tab_loading_effect(const BrowserTab& tab);
 void browser_user_agent_effect(const Browser& browser);
 void browser_site_zooms_effect(const Browser& browser);
 void browser_live_tab_limit_effect(const Browser& browser);

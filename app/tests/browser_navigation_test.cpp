@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "actions/chrome_predicates.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
@@ -11,6 +13,7 @@
 #include "views/page_view.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
 namespace pellix {
@@ -236,6 +239,39 @@ TEST_F(NavigationTest, ANewViewsFirstReportLeavesTheStartedLoadGoing) {
         t.nav_state.set(NavState{"https://fresh.example/next", "Next", 1, false, true, false});
         settle();
         EXPECT_FALSE(view_page_is_loading(b));
+    });
+}
+
+// The stop and reload states, the history commands and the menu bar built
+// from them follow whether the tab loads, not each step of its progress:
+// every report of a load repeats its history state, and re-ran them all.
+TEST_F(NavigationTest, ProgressStepsRerunOnlyWhatFollowsTheProgress) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://steps.example/");
+        const BrowserTab t = selected(b);
+        t.nav_state.set(NavState{"https://steps.example/", "", 0.1, true, true, false});
+        settle();
+        int state_runs = 0;
+        int progress_runs = 0;
+        vuro::effect_watch_new(
+            [&b] { return std::tuple(view_page_is_loading(b), view_back_available(b), view_forward_available(b)); },
+            [&state_runs](auto&&...) { ++state_runs; });
+        vuro::effect_watch_new([p = t.progress] { return p.get(); }, [&progress_runs](auto&&...) { ++progress_runs; });
+        for (const double step : {0.3, 0.6, 0.9}) {
+            t.nav_state.set(NavState{"https://steps.example/", "", step, true, true, false});
+            settle();
+        }
+        EXPECT_EQ(progress_runs, 3);
+        EXPECT_EQ(state_runs, 0);
+        EXPECT_TRUE(view_page_is_loading(b));
+        t.nav_state.set(NavState{"https://steps.example/", "Steps", 1, false, true, false});
+        settle();
+        EXPECT_FALSE(view_page_is_loading(b));
+        EXPECT_EQ(state_runs, 1);
+        browser_stop_or_reload(t);  // a reload starts at once
+        settle();
+        EXPECT_TRUE(view_page_is_loading(b));
+        EXPECT_EQ(state_runs, 2);
     });
 }
 
