@@ -95,8 +95,9 @@ A document is YAML:
                             # document with monitors): that monitor of the
                             # list is unplugged, as a cable pulled out (the
                             # X screen keeps its size, the desktop its
-                            # other monitors); plugged: true plugs it in
-                            # again where the list puts it
+                            # other monitors; the first, the primary, stays);
+                            # plugged: true plugs it in again where the list
+                            # puts it
       - x_server_end:       # the runner's own step (display: x11): the X
                             # server and its window manager end under the
                             # program; the next restart starts new ones
@@ -450,6 +451,9 @@ class XServer:
         monitor of the output's own covers the whole screen beside them."""
         if not 1 <= index <= len(self.monitors):
             raise Failure(f"x_monitor: no monitor {index}; the document has {len(self.monitors)}")
+        if index == 1 and not plugged:
+            # Without it the output's own monitor, the whole screen, stands in.
+            raise Failure("x_monitor: the first monitor holds the screen's output and stays plugged in")
         x11, randr = _xrandr()
         connection = x11.XOpenDisplay(self.display.encode())
         if not connection:
