@@ -17,6 +17,12 @@ A document is YAML:
     x_dpi: 144              # optional with x11: the desktop's scale, as the
                             # X resources' Xft.dpi a desktop sets for it
                             # (96 is 100%, 120 125%, 144 150%, 192 200%)
+    monitors: [{width: 1440, height: 900}, {width: 1280, height: 800}]
+                            # optional with x11: the X screen is as wide as
+                            # these monitors side by side, from the left with
+                            # their tops at 0, the first the primary, as
+                            # RandR monitors the program and openbox see (as
+                            # x_dpi scales them); without it, one monitor
     env: {NAME: value}      # optional: more environment for the program
     portal: {color-scheme: 2}  # optional: a desktop settings portal on a
                             # session bus of the run's own, with those
@@ -85,6 +91,13 @@ A document is YAML:
                             # the portal (its name goes away), and settings
                             # given after it start another with them, which
                             # tells nothing, as a portal restarted does
+      - x_monitor: {index: 2, plugged: false}   # the runner's own step (a
+                            # document with monitors): that monitor of the
+                            # list is unplugged, as a cable pulled out (the
+                            # X screen keeps its size, the desktop its
+                            # other monitors; the first, the primary, stays);
+                            # plugged: true plugs it in again where the list
+                            # puts it
       - x_server_end:       # the runner's own step (display: x11): the X
                             # server and its window manager end under the
                             # program; the next restart starts new ones
@@ -224,6 +237,11 @@ keyboard focus:
       - x_window: {title_double_click: true}   # a double click on the
                             # program's window's title bar, which the window
                             # manager takes to maximize it or restore it
+      - x_window: {drag_title: {x: 2000, y: 60}}   # the program's window's
+                            # title bar pressed at its middle and dragged
+                            # until that point is there on the screen (index
+                            # as for activate), as a person moves a window
+                            # onto another monitor
       - x_window: {full_screen: true}       # the window manager is asked to
                             # show the program's window full screen (false:
                             # as before), as a desktop's full-screen key or
@@ -400,10 +418,16 @@ class XServer:
     """An Xvfb of the run's own; it picks a free display number and writes it
     to the pipe handed over with -displayfd once it accepts clients."""
 
-    def __init__(self, home, dpi=None):
+    def __init__(self, home, dpi=None, monitors=None):
         self.process = None
         global screen_extent
-        screen_extent = tuple(round(n * (dpi or 96) / 96) for n in X_SCREEN)
+        self.monitors = []
+        left = 0
+        for each in monitors or [{"width": X_SCREEN[0], "height": X_SCREEN[1]}]:
+            width, height = (round(int(each[n]) * (dpi or 96) / 96) for n in ("width", "height"))
+            self.monitors.append((left, 0, width, height))
+            left += width
+        screen_extent = (left, max(height for _, _, _, height in self.monitors))
         reader, writer = os.pipe()
         try:
             self.process = subprocess.Popen(
@@ -417,6 +441,41 @@ class XServer:
             raise Failure(f"display: x11 needs Xvfb ({error}); scripts/setup installs it")
         os.close(writer)
         self.display = ":" + self.read_number(reader)
+        if monitors:
+            for index in range(1, len(self.monitors) + 1):
+                self.set_monitor(index, True)
+
+    def set_monitor(self, index, plugged):
+        """Adds the RandR monitor of the list's place `index` (from 1), or
+        deletes it. The first holds the screen's one output, so that no
+        monitor of the output's own covers the whole screen beside them."""
+        if not 1 <= index <= len(self.monitors):
+            raise Failure(f"x_monitor: no monitor {index}; the document has {len(self.monitors)}")
+        if index == 1 and not plugged:
+            # Without it the output's own monitor, the whole screen, stands in.
+            raise Failure("x_monitor: the first monitor holds the screen's output and stays plugged in")
+        x11, randr = _xrandr()
+        connection = x11.XOpenDisplay(self.display.encode())
+        if not connection:
+            raise Failure(f"x_monitor: no connection to {self.display}")
+        try:
+            root = x11.XDefaultRootWindow(connection)
+            name = x11.XInternAtom(connection, f"monitor{index}".encode(), 0)
+            if not plugged:
+                randr.XRRDeleteMonitor(connection, root, name)
+            else:
+                x, y, width, height = self.monitors[index - 1]
+                resources = randr.XRRGetScreenResources(connection, root)
+                output = (ctypes.c_ulong * 1)(resources.contents.outputs[0])
+                randr.XRRFreeScreenResources(resources)
+                millimetres = [round(n * 25.4 / 96) for n in (width, height)]
+                first = index == 1
+                monitor = _MonitorInfo(name, first, 0, 1 if first else 0, x, y, width, height, *millimetres,
+                                       ctypes.cast(output, ctypes.c_void_p) if first else None)
+                randr.XRRSetMonitor(connection, root, ctypes.byref(monitor))
+            x11.XSync(connection, 0)
+        finally:
+            x11.XCloseDisplay(connection)
 
     def read_number(self, reader):
         text = b""
@@ -1121,6 +1180,10 @@ def x_window(browser, fields):
         move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
         xdotool(browser, *move, "click", "--repeat", "2", "--delay", "80", "1")
         return
+    if fields.get("drag_title"):
+        target = fields["drag_title"]
+        drag_pointer(browser, title_bar_point(browser, window), (int(target["x"]), int(target["y"])))
+        return
     if "full_screen" in fields:
         # What a desktop's full-screen key or wmctrl asks of the window
         # manager: the EWMH state request, sent to the root window.
@@ -1579,6 +1642,40 @@ def _xcb():
     return library
 
 
+class _MonitorInfo(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_ulong), ("primary", ctypes.c_int), ("automatic", ctypes.c_int),
+                ("noutput", ctypes.c_int), ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("mwidth", ctypes.c_int), ("mheight", ctypes.c_int),
+                ("outputs", ctypes.c_void_p)]
+
+
+class _ScreenResources(ctypes.Structure):
+    _fields_ = [("timestamp", ctypes.c_ulong), ("config_timestamp", ctypes.c_ulong), ("ncrtc", ctypes.c_int),
+                ("crtcs", ctypes.c_void_p), ("noutput", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+
+
+def _xrandr():
+    """Xlib and its RandR library (openbox needs both), for the monitors."""
+    try:
+        x11, randr = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXrandr.so.2")
+    except OSError:
+        raise Failure("monitors need libX11 and libXrandr (libxrandr2)")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    randr.XRRGetScreenResources.restype = ctypes.POINTER(_ScreenResources)
+    randr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    randr.XRRFreeScreenResources.argtypes = [ctypes.POINTER(_ScreenResources)]
+    randr.XRRSetMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_MonitorInfo)]
+    randr.XRRDeleteMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+    return x11, randr
+
+
 def root_property_set(display, name):
     """Whether the root window of the X screen has the property `name`."""
     xcb = _xcb()
@@ -1901,7 +1998,7 @@ def run_document(program, name, document, failures, screens=None):
             portal.start(document["portal"])
             extra_env["DBUS_SESSION_BUS_ADDRESS"] = portal.address
         if display:
-            x_server = XServer(home, dpi)
+            x_server = XServer(home, dpi, document.get("monitors"))
             browser.display = x_server.display
             set_layout(x_server.display, "us")
             if dpi:
@@ -1922,7 +2019,7 @@ def run_document(program, name, document, failures, screens=None):
                 if not browser.ended():
                     browser.stop()
                 if display and x_server is None:
-                    x_server = XServer(home, dpi)
+                    x_server = XServer(home, dpi, document.get("monitors"))
                     browser.display = x_server.display
                     set_layout(x_server.display, "us")
                     if dpi:
@@ -1966,6 +2063,11 @@ def run_document(program, name, document, failures, screens=None):
                 if portal is None:
                     raise Failure(f"step {number}: portal needs a document with portal")
                 portal.change(fields)
+                continue
+            if op == "x_monitor":
+                if x_server is None or not document.get("monitors"):
+                    raise Failure(f"step {number}: x_monitor needs display: x11 with monitors")
+                x_server.set_monitor(int(fields.get("index", 2)), bool(fields.get("plugged", False)))
                 continue
             if op == "x_server_end":
                 if window_manager:
