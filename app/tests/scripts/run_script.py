@@ -13,7 +13,12 @@ A document is YAML:
     # The user flow, in comment lines at the top.
     fixtures: true          # optional, default true
     display: x11            # optional: a virtual X server instead of offscreen
-    window_manager: none    # optional with x11: no window manager (default openbox)
+    window_manager: none    # optional with x11: no window manager (default
+                            # openbox); xfwm4 for XFCE's, run as a person's
+                            # desktop has it (its compositor on, its settings
+                            # on a session bus of its own, no session
+                            # manager); i3 for a tiling one (windows fill
+                            # their tile, no title-bar buttons to click)
     x_dpi: 144              # optional with x11: the desktop's scale, as the
                             # X resources' Xft.dpi a desktop sets for it
                             # (96 is 100%, 120 125%, 144 150%, 192 200%)
@@ -72,7 +77,7 @@ A document is YAML:
                             # desktop's scale changes, as x_dpi sets it;
                             # a program started after (restart) reads it
       - window_manager_hold: {secs: 2}   # the runner's own step (display:
-                            # x11 under openbox): the window manager stops
+                            # x11 under a window manager): it stops
                             # for that long, as one starved on a loaded
                             # machine falls behind, and catches up after;
                             # the steps go on meanwhile
@@ -147,7 +152,8 @@ own (Xvfb, 1440x900x24, or as much denser as x_dpi scales it, numbered through -
 collide), with QT_QPA_PLATFORM=xcb instead of offscreen; every automation
 step works there as well. A window manager (openbox) runs on that server as
 on a person's desktop, ready before the program starts and stopped after it;
-`window_manager: none` keeps the bare server, where nothing moves activation.
+`window_manager: none` keeps the bare server, where nothing moves activation;
+`window_manager: xfwm4` or `i3` runs that one in openbox's place.
 These runner steps then send real X input events through xdotool (XTEST), as
 a person's mouse and keyboard would; keys go to the window that has the
 keyboard focus:
@@ -258,7 +264,7 @@ keyboard focus:
                             # screens folder (scripts/screens gives one; a
                             # flow run without one fails on this step)
 
-Under openbox, assert_presented also waits until the dialog presented has
+Under a window manager, assert_presented also waits until the dialog presented has
 the keyboard (unless behind: true, for one over a window behind another of
 the program's, which leaves the keyboard where it is), and close_window with a window named first waits until the
 window manager has taken up every window the program showed (a person
@@ -495,19 +501,45 @@ class XServer:
 
 
 class WindowManager:
-    """Openbox on the run's X server, ready once it has claimed the screen:
-    it then names itself on the root window (_NET_SUPPORTING_WM_CHECK), and
-    every window mapped after that is managed."""
+    """A window manager on the run's X server (openbox, xfwm4 or i3), ready
+    once it has claimed the screen: it then names itself on the root window
+    (_NET_SUPPORTING_WM_CHECK), and every window mapped after that is
+    managed. Xfwm4 reads its settings through xfconfd, which a session bus
+    starts for it: a bus of its own, as a desktop session's; without one it
+    ends at once."""
 
-    def __init__(self, display, home, replacing=None):
-        self.display, self.home = display, home
+    def __init__(self, display, home, name="openbox", replacing=None):
+        self.display, self.home, self.name = display, home, name
+        self.bus = None
+        environment = dict(os.environ, DISPLAY=display, HOME=home)
+        if name == "openbox":
+            command = ["openbox", "--sm-disable"] + (["--replace"] if replacing else [])
+        elif name == "i3":
+            # Its shipped configuration binds the Alt keys the program has
+            # its own uses for; a person's own binds the logo key, left out
+            # here with the rest of what runs other programs.
+            config = os.path.join(home, "i3.config")
+            with open(config, "w", encoding="utf-8") as written:
+                written.write("# i3 config file (v4)\nfont pango:monospace 8\nfloating_modifier Mod4\n")
+            environment.update(XDG_RUNTIME_DIR=os.path.join(home, "i3-runtime"))
+            os.makedirs(environment["XDG_RUNTIME_DIR"], 0o700, exist_ok=True)
+            command = ["i3", "-c", config]
+        else:
+            # Its settings under the run's home, apart from the program's
+            # folders; no accessibility bridge, whose bus would name itself
+            # on the screen, which the program takes for a reader running.
+            config = os.path.join(home, "xfwm4-config")
+            self.bus = SessionBus(os.path.join(home, "xfwm4-runtime"), XDG_CONFIG_HOME=config)
+            environment.update(DBUS_SESSION_BUS_ADDRESS=self.bus.address, XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1")
+            command = ["xfwm4", "--sm-client-disable"]
         try:
             self.process = subprocess.Popen(
-                ["openbox", "--sm-disable"] + (["--replace"] if replacing else []),
-                env=dict(os.environ, DISPLAY=display, HOME=home),
-                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "a"))
+                command, env=environment,
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, f"{name}.log"), "a"))
         except OSError as error:
-            raise Failure(f"display: x11 runs under openbox ({error}); scripts/setup installs it")
+            if self.bus:
+                self.bus.stop()
+            raise Failure(f"display: x11 runs under {name} ({error}); scripts/setup installs it")
         self.resume = None
         deadline = time.monotonic() + X_DEADLINE_SECS
         pause = threading.Event()
@@ -517,7 +549,7 @@ class WindowManager:
                or not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK")):
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self.stop()
-                raise Failure(f"openbox did not manage the screen within {X_DEADLINE_SECS} s")
+                raise Failure(f"{name} did not manage the screen within {X_DEADLINE_SECS} s")
             pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
     def restart(self, end_first=False):
@@ -528,7 +560,7 @@ class WindowManager:
         return WindowManager(self.display, self.home, replacing=self)
 
     def hold(self, seconds):
-        """Stops openbox, and has it go on after the seconds."""
+        """Stops the window manager, and has it go on after the seconds."""
         self.process.send_signal(signal.SIGSTOP)
         self.resume = threading.Timer(seconds, self.process.send_signal, (signal.SIGCONT,))
         self.resume.start()
@@ -538,6 +570,8 @@ class WindowManager:
             self.resume.cancel()
             self.process.send_signal(signal.SIGCONT)  # a stopped process holds SIGTERM until then
         end_process(self.process)
+        if self.bus:
+            self.bus.stop()
 
 
 class SessionBus:
@@ -549,9 +583,9 @@ class SessionBus:
     (where the accessibility bus would name itself on the screen, which Qt
     takes for the switch being on)."""
 
-    def __init__(self, runtime):
+    def __init__(self, runtime, **more):
         os.makedirs(runtime, 0o700, exist_ok=True)
-        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory", **more)
         environment.pop("DISPLAY", None)
         try:
             self.process = subprocess.Popen(
@@ -1973,8 +2007,9 @@ def run_document(program, name, document, failures, screens=None):
     if display not in (None, "x11"):
         print(f"{name}: display: {display} is not known; only x11 is", file=sys.stderr)
         return 1
-    if document.get("window_manager", "openbox") not in ("openbox", "none"):
-        print(f"{name}: window_manager: {document['window_manager']} is not known; openbox or none", file=sys.stderr)
+    manager = document.get("window_manager", "openbox")
+    if manager not in ("openbox", "xfwm4", "i3", "none"):
+        print(f"{name}: window_manager: {manager} is not known; openbox, xfwm4, i3 or none", file=sys.stderr)
         return 1
 
     # A held page holds the rest of its body until the run ends.
@@ -2003,8 +2038,8 @@ def run_document(program, name, document, failures, screens=None):
             set_layout(x_server.display, "us")
             if dpi:
                 set_dpi(x_server.display, dpi)
-            if document.get("window_manager", "openbox") == "openbox":
-                window_manager = WindowManager(x_server.display, home)
+            if manager != "none":
+                window_manager = WindowManager(x_server.display, home, manager)
         if document.get("secure"):
             secure_pages = Pages(document.get("pages") or {}, home)
         # The engine's resolver can map a public name to the pages' ports.
@@ -2024,8 +2059,8 @@ def run_document(program, name, document, failures, screens=None):
                     set_layout(x_server.display, "us")
                     if dpi:
                         set_dpi(x_server.display, dpi)
-                    if document.get("window_manager", "openbox") == "openbox":
-                        window_manager = WindowManager(x_server.display, home)
+                    if manager != "none":
+                        window_manager = WindowManager(x_server.display, home, manager)
                 browser.start()
                 continue
             if op == "x_dpi":
@@ -2051,12 +2086,13 @@ def run_document(program, name, document, failures, screens=None):
                 continue
             if op == "window_manager_hold":
                 if window_manager is None:
-                    raise Failure(f"step {number}: window_manager_hold needs display: x11 under openbox")
+                    raise Failure(f"step {number}: window_manager_hold needs display: x11 under a window manager")
                 window_manager.hold(float(fields.get("secs", 2)))
                 continue
             if op == "window_manager_restart":
-                if window_manager is None:
-                    raise Failure(f"step {number}: window_manager_restart needs display: x11 under openbox")
+                if window_manager is None or window_manager.name != "openbox":
+                    raise Failure(f"step {number}: window_manager_restart needs display: x11 under openbox, "
+                                  f"not {manager}")
                 window_manager = window_manager.restart(bool(fields.get("end_first")))
                 continue
             if op == "portal":
