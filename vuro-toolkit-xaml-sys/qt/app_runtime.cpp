@@ -87,6 +87,12 @@ bool make_application() {
     static int argc = 1;
     static char name[] = "pellix";
     static char* argv[] = {name, nullptr};
+    // Qt's IBus input context asks the input method about each key without
+    // waiting, and the keys it passed over could reach the fields out of
+    // order: typed fast, or while the program was busy, the text came out
+    // scrambled and Enter went before the last letters. Waiting for each
+    // answer keeps the order. A setting of the user's own stands.
+    if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
     // Lives as long as the process, like the platform application it stands for.
     new VuroApp(argc, argv);
     return true;

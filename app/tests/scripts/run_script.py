@@ -36,6 +36,12 @@ A document is YAML:
                             # for a desktop that asks for reduced motion)
     preferences: {key: text}  # optional: stored preferences it starts with
                             # ("{site}" and the rest stand in them as in steps)
+    input_method: anthy     # optional with x11: IBus on the run's own
+                            # session bus with that engine in use (anthy
+                            # Japanese, libpinyin Chinese, hangul Korean),
+                            # its candidate window on the X server, and
+                            # the program typing through it (QT_IM_MODULE);
+                            # x_type and x_key then go through the engine
     skip: "reason"          # optional: the run is reported as skipped
     secure: true            # optional: the pages are also served over HTTPS
                             # with a self-signed certificate no browser trusts,
@@ -258,6 +264,13 @@ keyboard focus:
                             # screen's pixels, its frame not counted (each
                             # of x, y, width and height optional; tolerance
                             # in pixels, default 0; timeout_secs default 10)
+      - x_candidates: {id: address}         # (a document with
+                            # input_method) the engine's candidate window
+                            # is shown by the element's caret: its top left
+                            # corner within the element's frame across and
+                            # at most 12 px below its bottom edge, as the
+                            # field's caret told the engine; with absent:
+                            # true none is shown (timeout_secs default 10)
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -653,6 +666,61 @@ class Portal:
     def stop(self):
         self.end()
         self.bus.stop()
+
+
+class InputMethod:
+    """IBus on the run's X server with one engine made the one in use, as a
+    desktop that types Japanese, Chinese or Korean starts it, its candidate
+    window (the panel) shown on that server; the program reaches it through
+    Qt's ibus input context. The daemon ends by itself once its parent (this
+    runner) is gone."""
+
+    ENGINES = ("anthy", "libpinyin", "hangul")
+
+    def __init__(self, display, home, bus_address, engine):
+        if engine not in self.ENGINES:
+            raise Failure(f"input_method: {engine} is not an engine it knows; {list(self.ENGINES)}")
+        # The panel makes the first engine of the desktop's list the one in
+        # use as it starts, so the list names this one, in settings of the
+        # run's own. Qt's input context finds the daemon by the file it
+        # writes into the configuration folder, which is the program's. The
+        # Japanese engine is a script for the system's Python, which has the
+        # GObject bindings it imports; another python3 first on the path may
+        # lack them.
+        settings = os.path.join(home, "config", "glib-2.0", "settings")
+        os.makedirs(settings, exist_ok=True)
+        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
+            keyfile.write(f"[desktop/ibus/general]\npreload-engines=['{engine}']\n")
+        self.environment = dict(os.environ, DISPLAY=display, HOME=home, DBUS_SESSION_BUS_ADDRESS=bus_address,
+                                XDG_RUNTIME_DIR=os.path.join(home, "runtime"), GSETTINGS_BACKEND="keyfile",
+                                XDG_CONFIG_HOME=os.path.join(home, "config"),
+                                XDG_CACHE_HOME=os.path.join(home, "cache"),
+                                PATH="/usr/bin:/bin:" + os.environ.get("PATH", ""))
+        try:
+            self.process = subprocess.Popen(["ibus-daemon", "--cache=none"],
+                                            env=self.environment, stdout=subprocess.DEVNULL,
+                                            stderr=open(os.path.join(home, "ibus.log"), "w"))
+        except OSError as error:
+            raise Failure(f"input_method needs ibus ({error}); scripts/setup installs it")
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        # The engines are known once the daemon has read their components;
+        # setting one answers 1 even when it took, so the engine is asked.
+        while True:
+            self.ibus("engine", engine)
+            if self.ibus("engine").stdout.strip() == engine:
+                break
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise Failure(f"ibus did not take the engine {engine} within {X_DEADLINE_SECS} s")
+            pause.wait(0.1)  # a poll interval, bounded by the deadline above
+
+    def ibus(self, *args):
+        return subprocess.run(["ibus", *args], env=self.environment, capture_output=True, text=True,
+                              timeout=X_DEADLINE_SECS)
+
+    def stop(self):
+        end_process(self.process)
 
 
 class Browser:
@@ -1149,6 +1217,8 @@ def x_step(browser, op, fields, screens=None):
                 seconds=X_DEADLINE_SECS + len(text) * delay / 1000)
     elif op == "x_screen":
         x_screen(browser, screens, str(fields["name"]))
+    elif op == "x_candidates":
+        x_candidates(browser, fields)
     elif op == "x_pixel":
         x_pixel(browser, fields)
     elif op == "x_clipboard":
@@ -1164,6 +1234,33 @@ def x_step(browser, op, fields, screens=None):
         set_layout(browser.display, str(fields["layout"]), fields.get("variant"))
     if op in X_INPUT_STEPS:
         input_handled(browser)
+
+
+def candidate_windows(browser):
+    """The rectangles of the input method's windows on the screen that are
+    more than its panel's small helper windows: its candidate window."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "ibus-ui-gtk3"],
+                           env=dict(os.environ, DISPLAY=browser.display), capture_output=True, text=True,
+                           timeout=X_DEADLINE_SECS)
+    rectangles = (window_rectangle(browser, window) for window in found.stdout.split())
+    return [rectangle for rectangle in rectangles if rectangle and min(rectangle[2:]) > 20]
+
+
+def x_candidates(browser, fields):
+    seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    frame = screen_frame(browser, fields["id"], seconds)
+    left, bottom = frame["x"], frame["y"] + frame["height"]
+    deadline = time.monotonic() + seconds
+    pause = threading.Event()
+    while True:
+        shown = candidate_windows(browser)
+        by_caret = [r for r in shown if left <= r[0] <= left + frame["width"] and frame["y"] <= r[1] <= bottom + 12]
+        if (not shown) if fields.get("absent") else by_caret:
+            return
+        if time.monotonic() > deadline:
+            wanted = "none" if fields.get("absent") else f"one by {fields['id']}'s caret (frame {frame})"
+            raise Failure(f"x_candidates: shown {shown} (x, y, width, height), {wanted} within {seconds:.0f} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
 def set_dpi(display, dpi):
@@ -1973,7 +2070,7 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
 
 
 X_STEPS = ("x_click", "x_move", "x_drag", "x_drag_in", "x_drag_out", "x_type", "x_key", "x_screen", "x_pixel",
-           "x_clipboard", "x_window", "x_layout")
+           "x_candidates", "x_clipboard", "x_window", "x_layout")
 X_INPUT_STEPS = ("x_click", "x_move", "x_drag", "x_drag_in", "x_drag_out", "x_type", "x_key", "x_window", "x_layout")
 
 
@@ -2024,7 +2121,7 @@ def run_document(program, name, document, failures, screens=None):
     secure_pages = None
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
-    x_server = window_manager = portal = None
+    x_server = window_manager = portal = input_method = input_bus = None
     dpi = document.get("x_dpi")
     number = 0
     try:
@@ -2040,6 +2137,14 @@ def run_document(program, name, document, failures, screens=None):
                 set_dpi(x_server.display, dpi)
             if manager != "none":
                 window_manager = WindowManager(x_server.display, home, manager)
+        if document.get("input_method"):
+            if not display:
+                raise Failure("input_method needs display: x11")
+            if portal is None:
+                input_bus = SessionBus(os.path.join(home, "runtime"))
+            bus_address = portal.address if portal else input_bus.address
+            input_method = InputMethod(x_server.display, home, bus_address, str(document["input_method"]))
+            extra_env.update(QT_IM_MODULE="ibus", DBUS_SESSION_BUS_ADDRESS=bus_address)
         if document.get("secure"):
             secure_pages = Pages(document.get("pages") or {}, home)
         # The engine's resolver can map a public name to the pages' ports.
@@ -2181,6 +2286,10 @@ def run_document(program, name, document, failures, screens=None):
             browser.other_window.stop()
         if window_manager:
             window_manager.stop()
+        if input_method:
+            input_method.stop()
+        if input_bus:
+            input_bus.stop()
         if x_server:
             x_server.stop()
         if portal:
