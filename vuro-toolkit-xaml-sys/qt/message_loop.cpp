@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "app_runtime.hpp"
+#include "clipboard_handover.hpp"
 #include "common/contain.hpp"
 #include "common/delayed_calls.hpp"
 #include "common/frame_requests.hpp"
@@ -72,6 +73,9 @@ int32_t vuro_xaml_run(VuroXamlWindow*) {
     entry_void("vuro_xaml_run", [] {
         if (!bootstrap_app_runtime()) return;
         QApplication::exec();
+        // The process ends without Qt's teardown, which would have offered
+        // the copy to the clipboard manager.
+        hand_clipboard_to_manager();
         // The application lives as long as the process, so nothing else
         // waits for work handed to Qt's pool (pictures being decoded); the
         // exit handlers would unload the code it still runs in.

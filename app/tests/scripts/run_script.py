@@ -19,6 +19,9 @@ A document is YAML:
                             # on a session bus of its own, no session
                             # manager); i3 for a tiling one (windows fill
                             # their tile, no title-bar buttons to click)
+    clipboard_manager: true  # optional with x11: a desktop's clipboard
+                            # manager (xfsettingsd's) holds CLIPBOARD_MANAGER,
+                            # and keeps what a program hands it as it ends
     x_dpi: 144              # optional with x11: the desktop's scale, as the
                             # X resources' Xft.dpi a desktop sets for it
                             # (96 is 100%, 120 125%, 144 150%, 192 200%)
@@ -596,9 +599,11 @@ class SessionBus:
     (where the accessibility bus would name itself on the screen, which Qt
     takes for the switch being on)."""
 
-    def __init__(self, runtime, **more):
+    def __init__(self, runtime, home=None, **more):
         os.makedirs(runtime, 0o700, exist_ok=True)
         environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory", **more)
+        if home:
+            environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         environment.pop("DISPLAY", None)
         try:
             self.process = subprocess.Popen(
@@ -721,6 +726,37 @@ class InputMethod:
 
     def stop(self):
         end_process(self.process)
+
+
+class ClipboardManager:
+    """The clipboard manager of an Xfce desktop's settings daemon on the run's
+    X server, with a session bus of its own for the settings store it reads;
+    ready once it holds the CLIPBOARD_MANAGER selection."""
+
+    def __init__(self, display, home):
+        folder = os.path.join(home, "clipboard-manager")
+        self.bus = SessionBus(os.path.join(folder, "runtime"), home=folder)
+        environment = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, ".config"),
+                           XDG_RUNTIME_DIR=os.path.join(folder, "runtime"),
+                           DBUS_SESSION_BUS_ADDRESS=self.bus.address)
+        try:
+            self.process = subprocess.Popen(
+                ["xfsettingsd", "--disable-wm-check", "--sm-client-disable"], env=environment,
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "clipboard-manager.log"), "a"))
+        except OSError as error:
+            self.bus.stop()
+            raise Failure(f"clipboard_manager needs xfsettingsd ({error}); scripts/setup installs it")
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        while not selection_owned(display, b"CLIPBOARD_MANAGER"):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise Failure(f"the clipboard manager did not take CLIPBOARD_MANAGER within {X_DEADLINE_SECS} s")
+            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+    def stop(self):
+        end_process(self.process)
+        self.bus.stop()
 
 
 class Browser:
@@ -1166,7 +1202,8 @@ def pointer_position(browser):
 def x_step(browser, op, fields, screens=None):
     if not browser.display:
         raise Failure(f"{op} needs the document key display: x11")
-    if op != "x_window" or not fields.get("activate"):  # a minimized window is not mapped
+    # A minimized window is not mapped; the clipboard is the X server's, read also once the program ended.
+    if not (op == "x_window" and fields.get("activate") or op == "x_clipboard"):
         wait_for_window(browser)
     if op == "x_move":
         frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
@@ -1762,6 +1799,10 @@ def _xcb():
                                          ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint32]
     library.xcb_get_property_reply.restype = ctypes.c_void_p
     library.xcb_get_property_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
+    library.xcb_get_selection_owner.restype = _Cookie
+    library.xcb_get_selection_owner.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+    library.xcb_get_selection_owner_reply.restype = ctypes.c_void_p
+    library.xcb_get_selection_owner_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
     library.xcb_get_image.restype = _Cookie
     library.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16,
                                       ctypes.c_int16, ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
@@ -1826,6 +1867,24 @@ def root_property_set(display, name):
         present = bool(reply) and ctypes.c_uint32.from_address(reply + 8).value != 0  # the value's type
         ctypes.CDLL(None).free(ctypes.c_void_p(reply))
         return present
+    finally:
+        xcb.xcb_disconnect(connection)
+
+
+def selection_owned(display, name):
+    """Whether some client of the X server owns the selection `name`."""
+    xcb = _xcb()
+    connection = xcb.xcb_connect(display.encode(), None)
+    try:
+        if xcb.xcb_connection_has_error(connection):
+            return False
+        reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 0, len(name), name), None)
+        atom = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
+        ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        reply = xcb.xcb_get_selection_owner_reply(connection, xcb.xcb_get_selection_owner(connection, atom), None)
+        owner = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
+        ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        return owner != 0
     finally:
         xcb.xcb_disconnect(connection)
 
@@ -2121,7 +2180,7 @@ def run_document(program, name, document, failures, screens=None):
     secure_pages = None
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
-    x_server = window_manager = portal = input_method = input_bus = None
+    x_server = window_manager = portal = input_method = input_bus = clipboard_manager = None
     dpi = document.get("x_dpi")
     number = 0
     try:
@@ -2137,6 +2196,8 @@ def run_document(program, name, document, failures, screens=None):
                 set_dpi(x_server.display, dpi)
             if manager != "none":
                 window_manager = WindowManager(x_server.display, home, manager)
+            if document.get("clipboard_manager"):
+                clipboard_manager = ClipboardManager(x_server.display, home)
         if document.get("input_method"):
             if not display:
                 raise Failure("input_method needs display: x11")
@@ -2166,6 +2227,8 @@ def run_document(program, name, document, failures, screens=None):
                         set_dpi(x_server.display, dpi)
                     if manager != "none":
                         window_manager = WindowManager(x_server.display, home, manager)
+                    if document.get("clipboard_manager"):
+                        clipboard_manager = ClipboardManager(x_server.display, home)
                 browser.start()
                 continue
             if op == "x_dpi":
@@ -2214,6 +2277,9 @@ def run_document(program, name, document, failures, screens=None):
                 if window_manager:
                     window_manager.stop()
                     window_manager = None
+                if clipboard_manager:
+                    clipboard_manager.stop()
+                    clipboard_manager = None
                 x_server.stop()
                 x_server = None
                 continue
@@ -2290,6 +2356,8 @@ def run_document(program, name, document, failures, screens=None):
             input_method.stop()
         if input_bus:
             input_bus.stop()
+        if clipboard_manager:
+            clipboard_manager.stop()
         if x_server:
             x_server.stop()
         if portal:
