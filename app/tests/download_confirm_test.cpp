@@ -58,7 +58,12 @@ protected:
         settle();
     }
 
-    fs::path folder = fs::path(::testing::TempDir()) / ("pellix-dl-" + std::to_string(::getpid())) / "Downloads";
+    // A folder of each test's own: a download still running at a test's end
+    // keeps its path claimed for the rest of the process, and a test run
+    // again found its names taken.
+    static inline int made = 0;
+    fs::path folder = fs::path(::testing::TempDir()) /
+                      ("pellix-dl-" + std::to_string(::getpid()) + "-" + std::to_string(++made)) / "Downloads";
     std::vector<std::pair<std::string, std::string>> saved_env;
     Answers answers;
 };

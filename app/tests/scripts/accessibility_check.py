@@ -1913,7 +1913,13 @@ def check_error_page(reader, browser):
                    shows=lambda: f"heard {news}")
     finally:
         heard.stop()
-    if [(role, name) for role, name in news if role != "document web"] != [("push button", "Try Again")]:
+    # The retry starts with a document of its own that the error page then
+    # takes the place of, and on a loaded machine it may be gone before its
+    # news is read; news of something gone before a page's is that.
+    last_page = max((i for i, (role, _) in enumerate(news) if role == "document web"), default=-1)
+    controls = [(role, name) for i, (role, name) in enumerate(news)
+                if role != "document web" and not (role == "gone" and i < last_page)]
+    if controls != [("push button", "Try Again")]:
         raise Failure(f"Enter on Try Again, failing again, was heard on {news}")
 
 

@@ -1897,22 +1897,16 @@ def window_manager_states(browser, window):
 
 
 def set_full_screen(browser, window, on):
-    """Asks the window manager for full screen, or out of it, until the
-    window shows that state. Under load openbox was seen to pass over a
-    first request now and then, leaving the state as it was, and to take
-    the same request at once when asked again, as a person presses the key
-    again when nothing happens."""
+    """Asks the window manager for full screen, or out of it, and waits until
+    the window shows that state."""
     deadline = time.monotonic() + X_DEADLINE_SECS
     pause = threading.Event()
-    while True:
-        asked = time.monotonic()
-        set_window_manager_state(browser.display, int(window), "_NET_WM_STATE_FULLSCREEN", on)
-        while time.monotonic() < min(asked + 2, deadline):
-            if ("_NET_WM_STATE_FULLSCREEN" in window_manager_states(browser, window)) == on:
-                return
-            pause.wait(0.05)
-        if time.monotonic() >= deadline:
-            raise Failure(f"x_window: the window manager did not {'take' if on else 'leave'} full screen")
+    set_window_manager_state(browser.display, int(window), "_NET_WM_STATE_FULLSCREEN", on)
+    while ("_NET_WM_STATE_FULLSCREEN" in window_manager_states(browser, window)) != on:
+        if time.monotonic() > deadline:
+            raise Failure(f"x_window: the window manager did not {'take' if on else 'leave'} full screen "
+                          f"within {X_DEADLINE_SECS} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
 def set_window_manager_state(display, window, state, on):
@@ -1921,7 +1915,10 @@ def set_window_manager_state(display, window, state, on):
     xcb = _xcb()
     xcb.xcb_send_event.restype = _Cookie
     xcb.xcb_send_event.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_char_p]
-    xcb.xcb_flush.argtypes = [ctypes.c_void_p]
+    xcb.xcb_get_input_focus.restype = _Cookie
+    xcb.xcb_get_input_focus.argtypes = [ctypes.c_void_p]
+    xcb.xcb_get_input_focus_reply.restype = ctypes.c_void_p
+    xcb.xcb_get_input_focus_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
     connection = xcb.xcb_connect(display.encode(), None)
     try:
         if xcb.xcb_connection_has_error(connection):
@@ -1937,7 +1934,11 @@ def set_window_manager_state(display, window, state, on):
                             source_application, 0)
         substructure_notify_and_redirect = (1 << 19) | (1 << 20)
         xcb.xcb_send_event(connection, 0, root, substructure_notify_and_redirect, event)
-        xcb.xcb_flush(connection)
+        # A round trip before letting go, as Xlib's close makes: a connection
+        # closed at once after a flush now and then lost the request, and
+        # the window manager never saw it.
+        ctypes.CDLL(None).free(ctypes.c_void_p(
+            xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), None)))
     finally:
         xcb.xcb_disconnect(connection)
 
