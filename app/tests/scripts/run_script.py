@@ -1848,6 +1848,16 @@ def _xrandr():
     return x11, randr
 
 
+def intern_atom(xcb, connection, name, only_if_exists=False):
+    """The atom of `name` on the connection's server; 0 when only_if_exists
+    and no client has made it."""
+    reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, int(only_if_exists), len(name), name),
+                                      None)
+    atom = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
+    ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+    return atom
+
+
 def root_property_set(display, name):
     """Whether the root window of the X screen has the property `name`."""
     xcb = _xcb()
@@ -1856,9 +1866,7 @@ def root_property_set(display, name):
         if xcb.xcb_connection_has_error(connection):
             return False
         root = ctypes.c_uint32.from_address(xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data).value
-        reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 1, len(name), name), None)
-        atom = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
-        ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        atom = intern_atom(xcb, connection, name, only_if_exists=True)
         if atom == 0:
             return False
         any_type = 0
@@ -1878,9 +1886,7 @@ def selection_owned(display, name):
     try:
         if xcb.xcb_connection_has_error(connection):
             return False
-        reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 0, len(name), name), None)
-        atom = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
-        ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        atom = intern_atom(xcb, connection, name)
         reply = xcb.xcb_get_selection_owner_reply(connection, xcb.xcb_get_selection_owner(connection, atom), None)
         owner = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
         ctypes.CDLL(None).free(ctypes.c_void_p(reply))
@@ -1924,11 +1930,7 @@ def set_window_manager_state(display, window, state, on):
         if xcb.xcb_connection_has_error(connection):
             raise Failure(f"x_window: no connection to {display}")
         root = ctypes.c_uint32.from_address(xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data).value
-        atoms = []
-        for name in (b"_NET_WM_STATE", state.encode()):
-            reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 0, len(name), name), None)
-            atoms.append(ctypes.c_uint32.from_address(reply + 8).value if reply else 0)
-            ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        atoms = [intern_atom(xcb, connection, name) for name in (b"_NET_WM_STATE", state.encode())]
         client_message, source_application = 33, 1
         event = struct.pack("=BBHII5I", client_message, 32, 0, window, atoms[0], 1 if on else 0, atoms[1], 0,
                             source_application, 0)
