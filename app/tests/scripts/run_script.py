@@ -82,6 +82,17 @@ A document is YAML:
                             # restart after an expect_exit starts it afresh
       - expect_exit: {code: -9}   # with code: it ends so (a negative code
                             # for the signal that ended it)
+      - second_start: {args: ["{site}/a.html"]}   # the runner's own step:
+                            # the program started again beside the running
+                            # one with those arguments, in its environment
+                            # but the automation server's, as a desktop's
+                            # link or a terminal starts it (env: {NAME: value}
+                            # adds to it); it must end by itself within
+                            # timeout_secs (default 30) with code (default
+                            # 0) and leave no process of its own running;
+                            # with front: true (display: x11) the running
+                            # one's window, or its window-modal dialog, then
+                            # comes to have the keyboard
       - x_dpi: {dpi: 192}   # the runner's own step (display: x11): the
                             # desktop's scale changes, as x_dpi sets it;
                             # a program started after (restart) reads it
@@ -239,7 +250,9 @@ keyboard focus:
       - x_window: {other: true}             # another program's window (a
                             # small X client started for the run, once) is
                             # activated through the window manager and takes
-                            # the keyboard, as a click on it would
+                            # the keyboard, as a click on it would (with
+                            # click: true it is then clicked too, as a
+                            # person clicks a link in another program)
       - x_window: {activate: true}          # the program's window is
                             # activated again, or the window-modal dialog
                             # it holds (optional: index: 2 for its second
@@ -774,16 +787,26 @@ class Browser:
         self.log_path = os.path.join(home, "pellix.log")
 
     def start(self):
-        runtime = os.path.join(self.home, "runtime")
-        os.makedirs(runtime, 0o700, exist_ok=True)
         self.release_port()
         self.reservation, self.port = reserve_port()
         self.token = secrets.token_hex(16)
+        env = self.environment()
+        env.update(VUROSCRIPT_PORT=str(self.port), VUROSCRIPT_TOKEN=self.token)
+        log = open(self.log_path, "a")
+        self.process = subprocess.Popen([self.program], env=env, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.wait_for_server()
+
+    def environment(self):
+        """The program's environment but the automation server's."""
+        runtime = os.path.join(self.home, "runtime")
+        os.makedirs(runtime, 0o700, exist_ok=True)
         env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                    XDG_DATA_HOME=os.path.join(self.home, "data"),
                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                   XDG_CACHE_HOME=os.path.join(self.home, "cache"),
-                   VUROSCRIPT_PORT=str(self.port), VUROSCRIPT_TOKEN=self.token)
+                   XDG_CACHE_HOME=os.path.join(self.home, "cache"))
+        env.pop("VUROSCRIPT_PORT", None)
+        env.pop("VUROSCRIPT_TOKEN", None)
         env.pop("PELLIX_START_URL", None)
         env.pop("PELLIX_FIXTURES", None)
         env.pop("PELLIX_BLOCKING", None)
@@ -796,10 +819,42 @@ class Browser:
         env.update(self.extra_env)
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses root otherwise
-        log = open(self.log_path, "a")
-        self.process = subprocess.Popen([self.program], env=env, stdout=log, stderr=subprocess.STDOUT)
-        log.close()
-        self.wait_for_server()
+        return env
+
+    def second_start(self, fields):
+        """Starts the program again beside the running one, as a desktop's
+        link or a terminal does, with the arguments; it must end by itself
+        with the code and leave no process of its own behind."""
+        env = self.environment()
+        env.update({str(key): str(value) for key, value in (fields.get("env") or {}).items()})
+        arguments = [str(argument) for argument in fields.get("args") or []]
+        seconds = float(fields.get("timeout_secs", EXIT_DEADLINE_SECS))
+        with open(self.log_path, "a") as log:
+            # A session of its own names every process it starts.
+            second = subprocess.Popen([self.program, *arguments], env=env, stdout=log, stderr=subprocess.STDOUT,
+                                      start_new_session=True)
+        try:
+            code = second.wait(seconds)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            second.wait()
+            raise Failure(f"second_start: it did not end within {seconds:.0f} s")
+        if code != int(fields.get("code", 0)):
+            raise Failure(f"second_start: it ended with {code}, not {fields.get('code', 0)}")
+        left = session_processes(second.pid)
+        if left:
+            for pid in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            raise Failure(f"second_start: it left processes {left} running")
+        if fields.get("front"):
+            if not self.display:
+                raise Failure("second_start: front needs display: x11")
+            # The main window, or a window-modal dialog of it, has the keyboard.
+            found = program_window_ids(self, "--name", ".")
+            wait_focused(self, *(each for each in found if managed_window_of(self, each)))
 
     def wait_for_server(self):
         failure = wait_listening(self.port, self.process, START_DEADLINE_SECS)
@@ -919,6 +974,23 @@ def expect_folder(home, fields):
     unwanted = [name for name in fields.get("lacks", []) if name in found]
     if unwanted:
         raise Failure(f"expect_folder: {folder} holds {unwanted} (all: {found})")
+
+
+def session_processes(session):
+    """The processes still in the session."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as proc_stat:
+                fields = proc_stat.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        # After the name: state, parent, group, session; a zombie is gone.
+        if len(fields) > 3 and fields[3] == str(session) and fields[0] != "Z":
+            found.append(int(entry))
+    return found
 
 
 def descendants(pid):
@@ -1269,7 +1341,10 @@ def x_step(browser, op, fields, screens=None):
         xdotool(browser, "key", "--delay", "60", "--", *keys, seconds=X_DEADLINE_SECS + len(keys) * 0.06)
     elif op == "x_layout":
         set_layout(browser.display, str(fields["layout"]), fields.get("variant"))
-    if op in X_INPUT_STEPS:
+    # A click in another program is none of the program's input: waiting for
+    # the program would have it hear from the X server after the click, as a
+    # program left alone behind another does not.
+    if op in X_INPUT_STEPS and not (op == "x_window" and fields.get("other") and fields.get("click")):
         input_handled(browser)
 
 
@@ -1322,6 +1397,11 @@ def x_window(browser, fields):
             browser.other_window = OtherWindow(browser.display)
         xdotool(browser, "windowactivate", "--sync", browser.other_window.id)
         wait_focused(browser, browser.other_window.id)
+        if fields.get("click"):
+            # A click in it, as on a link there, which the window manager
+            # notes as the person's latest doing.
+            x, y, width, height = window_rectangle(browser, browser.other_window.id)
+            xdotool(browser, "mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
         return
     window = program_window(browser, int(fields.get("index", 1)))
     if fields.get("minimize"):
@@ -2233,6 +2313,13 @@ def run_document(program, name, document, failures, screens=None):
                     if document.get("clipboard_manager"):
                         clipboard_manager = ClipboardManager(x_server.display, home)
                 browser.start()
+                continue
+            if op == "second_start":
+                try:
+                    browser.second_start(fields)
+                except Failure as failure:
+                    shot = screenshot(browser, failures, f"{name}-step{number}")
+                    raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")
                 continue
             if op == "x_dpi":
                 if x_server is None:
