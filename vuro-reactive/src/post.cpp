@@ -30,14 +30,16 @@ private:
     Fn fn_;
 };
 
+// The slots and the timer heap are never destroyed: detached threads (a
+// database worker finishing a read) may post while the process exits.
 OnceSlot<MainPoster>& main_poster() {
-    static OnceSlot<MainPoster> slot;
-    return slot;
+    static auto* const slot = new OnceSlot<MainPoster>;
+    return *slot;
 }
 
 OnceSlot<DelayedPoster>& delayed_poster() {
-    static OnceSlot<DelayedPoster> slot;
-    return slot;
+    static auto* const slot = new OnceSlot<DelayedPoster>;
+    return *slot;
 }
 
 struct TimerHeap {
@@ -46,8 +48,8 @@ struct TimerHeap {
 };
 
 TimerHeap& timers() {
-    static TimerHeap heap;
-    return heap;
+    static auto* const heap = new TimerHeap;
+    return *heap;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +53,27 @@ TEST(Posters, StopUntilInstalledThenForwardFromAnyThread) {
         f();
     }
     EXPECT_EQ(log, (std::vector<std::string>{"main", "delayed"}));
+}
+
+// A detached thread (a database worker's late reply) may post while the
+// process exits, after the statics made later than its own are gone. The
+// child is a fresh run of this test alone, so the posters are first made in
+// it, after the object whose destruction posts.
+TEST(Posters, APostWhileTheProcessExitsStillReachesThePoster) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        struct PostsAtExit {
+            ~PostsAtExit() {
+                post_main([] {});
+                std::_Exit(1);  // not delivered
+            }
+        };
+        static PostsAtExit posts_at_exit;
+        auto delivered = std::make_shared<int>(0);
+        reactive_install_main_poster([delivered](OnceFn<void()>) { std::_Exit(*delivered); });
+        std::exit(2);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Timers, RunInDeadlineThenSchedulingOrder) {
