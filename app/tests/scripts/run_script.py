@@ -1430,7 +1430,12 @@ def x_window(browser, fields):
         return
     if fields.get("drag_title"):
         target = fields["drag_title"]
-        drag_pointer(browser, title_bar_point(browser, window), (int(target["x"]), int(target["y"])))
+        before = window_rectangle(browser, window)
+        # The button stays down until the window moves: on a loaded machine
+        # the window manager read the release with the moves and ended the
+        # drag before it began, leaving the window where it was.
+        drag_pointer(browser, title_bar_point(browser, window), (int(target["x"]), int(target["y"])),
+                     taken=lambda: window_rectangle(browser, window) not in (before, None))
         return
     if "full_screen" in fields:
         # What a desktop's full-screen key or wmctrl asks of the window
