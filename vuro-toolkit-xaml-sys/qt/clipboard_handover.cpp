@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +14,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include "x11.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -39,26 +40,20 @@ struct Atoms {
         saved, stamp;
 };
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 Atoms atoms_of(xcb_connection_t* connection) {
-    return {atom(connection, "CLIPBOARD"),
-            atom(connection, "CLIPBOARD_MANAGER"),
-            atom(connection, "SAVE_TARGETS"),
-            atom(connection, "TARGETS"),
-            atom(connection, "MULTIPLE"),
-            atom(connection, "ATOM_PAIR"),
-            atom(connection, "UTF8_STRING"),
-            atom(connection, "TEXT"),
-            atom(connection, "text/plain;charset=utf-8"),
-            atom(connection, "text/plain"),
-            atom(connection, "text/html"),
-            atom(connection, "_VURO_CLIPBOARD_SAVED"),
-            atom(connection, "_VURO_CLIPBOARD_TIME")};
+    return {x11_atom(connection, "CLIPBOARD"),
+            x11_atom(connection, "CLIPBOARD_MANAGER"),
+            x11_atom(connection, "SAVE_TARGETS"),
+            x11_atom(connection, "TARGETS"),
+            x11_atom(connection, "MULTIPLE"),
+            x11_atom(connection, "ATOM_PAIR"),
+            x11_atom(connection, "UTF8_STRING"),
+            x11_atom(connection, "TEXT"),
+            x11_atom(connection, "text/plain;charset=utf-8"),
+            x11_atom(connection, "text/plain"),
+            x11_atom(connection, "text/html"),
+            x11_atom(connection, "_VURO_CLIPBOARD_SAVED"),
+            x11_atom(connection, "_VURO_CLIPBOARD_TIME")};
 }
 
 xcb_window_t selection_owner(xcb_connection_t* connection, xcb_atom_t selection) {
@@ -204,8 +199,8 @@ bool server_time(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
 }  // namespace
 
 void hand_clipboard_to_manager() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_connection_t* application = x11_connection();
+    if (application == nullptr) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->ownsClipboard() ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
     if (data == nullptr || !data->hasText() || data->text().isEmpty()) return;
@@ -218,7 +213,7 @@ void hand_clipboard_to_manager() {
     const Atoms atoms = atoms_of(connection.get());
     if (atoms.manager == XCB_ATOM_NONE || selection_owner(connection.get(), atoms.manager) == XCB_NONE) return;
     // Only while the clipboard still holds this process's copy: a later one of another program's stays.
-    const xcb_setup_t* own = xcb_get_setup(x11->connection());
+    const xcb_setup_t* own = xcb_get_setup(application);
     const xcb_window_t owner = selection_owner(connection.get(), atoms.clipboard);
     if (owner == XCB_NONE || (owner & ~own->resource_id_mask) != own->resource_id_base) return;
 

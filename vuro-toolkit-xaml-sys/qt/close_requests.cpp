@@ -1,9 +1,5 @@
 #include "close_requests.hpp"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -13,17 +9,11 @@
 #include <QWidget>
 
 #include "top_level.hpp"
+#include "x11.hpp"
 
 namespace vuro::xaml::qt {
 
 namespace {
-
-xcb_atom_t close_protocol_atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 TopLevelWidget* top_level_with_id(xcb_window_t id) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -69,11 +59,10 @@ void install_close_request_filter() {
     // would reach for an event dispatcher that is gone.
     static CloseRequestFilter* installed = nullptr;
     if (installed != nullptr) return;
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11_connection();
     if (connection == nullptr) return;
-    const xcb_atom_t protocols = close_protocol_atom(connection, "WM_PROTOCOLS");
-    const xcb_atom_t delete_window = close_protocol_atom(connection, "WM_DELETE_WINDOW");
+    const xcb_atom_t protocols = x11_atom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t delete_window = x11_atom(connection, "WM_DELETE_WINDOW");
     if (protocols == XCB_ATOM_NONE || delete_window == XCB_ATOM_NONE) return;
     installed = new CloseRequestFilter(protocols, delete_window);
     qApp->installNativeEventFilter(installed);

@@ -4,16 +4,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include "x11.hpp"
+
 namespace vuro::xaml::qt {
-
-namespace {
-
-xcb_connection_t* x11_connection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-}  // namespace
 
 void apply_owner_hint(QWidget* window, QWidget* owner) {
     xcb_connection_t* connection = x11_connection();

@@ -33,6 +33,7 @@
 #include "text.hpp"
 #include "top_level.hpp"
 #include "vuro/xaml/probe.h"
+#include "x11.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -220,8 +221,7 @@ class InputMarks final : public QAbstractNativeEventFilter {
 public:
     // Zero when there is no X connection.
     std::uint64_t send() {
-        auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        xcb_connection_t* connection = x11_connection();
         if (connection == nullptr) return 0;
         if (connection != connection_ || application_ != QCoreApplication::instance()) attach(connection);
         if (window_ == 0) return 0;
@@ -260,12 +260,8 @@ private:
         application_ = QCoreApplication::instance();
         window_ = 0;
         passed_ = sent_;  // marks sent on a connection gone never come back
-        constexpr char name[] = "_VURO_INPUT_MARK";
-        const auto cookie = xcb_intern_atom(connection, 0, sizeof name - 1, name);
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        if (!reply) return;
-        atom_ = reply->atom;
+        atom_ = x11_atom(connection, "_VURO_INPUT_MARK");
+        if (atom_ == XCB_ATOM_NONE) return;
         window_ = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_,
                           xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, 0, 0, 1, 1, 0,

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
+
+#include "x11.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -22,24 +23,13 @@ struct Free {
     void operator()(void* reply) const { std::free(reply); }
 };
 
-xcb_connection_t* x11_connection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, Free> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 struct StateAtoms {
     xcb_atom_t state = XCB_ATOM_NONE;
     xcb_atom_t skip_taskbar = XCB_ATOM_NONE;
 };
 
 StateAtoms state_atoms(xcb_connection_t* connection) {
-    return {atom(connection, "_NET_WM_STATE"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    return {x11_atom(connection, "_NET_WM_STATE"), x11_atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
 }
 
 std::vector<xcb_atom_t> window_states(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {

@@ -529,6 +529,19 @@ class XServer:
         end_process(self.process)
 
 
+def wait_started(helper, ready, failure):
+    """Until ready() holds for a program the run started for the desktop
+    (helper.process); stops it and fails once it ends or the deadline
+    passes first."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    pause = threading.Event()
+    while not ready():
+        if helper.process.poll() is not None or time.monotonic() > deadline:
+            helper.stop()
+            raise Failure(f"{failure} within {X_DEADLINE_SECS} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 class WindowManager:
     """A window manager on the run's X server (openbox, xfwm4 or i3), ready
     once it has claimed the screen: it then names itself on the root window
@@ -570,16 +583,10 @@ class WindowManager:
                 self.bus.stop()
             raise Failure(f"display: x11 runs under {name} ({error}); scripts/setup installs it")
         self.resume = None
-        deadline = time.monotonic() + X_DEADLINE_SECS
-        pause = threading.Event()
         # The one it replaces gives the screen up and ends; until then the
         # root window still names that one.
-        while (replacing and replacing.process.poll() is None
-               or not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK")):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.stop()
-                raise Failure(f"{name} did not manage the screen within {X_DEADLINE_SECS} s")
-            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+        wait_started(self, lambda: not (replacing and replacing.process.poll() is None)
+                     and root_property_set(display, b"_NET_SUPPORTING_WM_CHECK"), f"{name} did not manage the screen")
 
     def restart(self, end_first=False):
         """Another openbox in this one's place; it is the one to stop after."""
@@ -720,18 +727,13 @@ class InputMethod:
                                             stderr=open(os.path.join(home, "ibus.log"), "w"))
         except OSError as error:
             raise Failure(f"input_method needs ibus ({error}); scripts/setup installs it")
-        deadline = time.monotonic() + X_DEADLINE_SECS
-        pause = threading.Event()
         # The engines are known once the daemon has read their components;
         # setting one answers 1 even when it took, so the engine is asked.
-        while True:
+        def taken():
             self.ibus("engine", engine)
-            if self.ibus("engine").stdout.strip() == engine:
-                break
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.stop()
-                raise Failure(f"ibus did not take the engine {engine} within {X_DEADLINE_SECS} s")
-            pause.wait(0.1)  # a poll interval, bounded by the deadline above
+            return self.ibus("engine").stdout.strip() == engine
+
+        wait_started(self, taken, f"ibus did not take the engine {engine}")
 
     def ibus(self, *args):
         return subprocess.run(["ibus", *args], env=self.environment, capture_output=True, text=True,
@@ -759,13 +761,8 @@ class ClipboardManager:
         except OSError as error:
             self.bus.stop()
             raise Failure(f"clipboard_manager needs xfsettingsd ({error}); scripts/setup installs it")
-        deadline = time.monotonic() + X_DEADLINE_SECS
-        pause = threading.Event()
-        while not selection_owned(display, b"CLIPBOARD_MANAGER"):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.stop()
-                raise Failure(f"the clipboard manager did not take CLIPBOARD_MANAGER within {X_DEADLINE_SECS} s")
-            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+        wait_started(self, lambda: selection_owned(display, b"CLIPBOARD_MANAGER"),
+                     "the clipboard manager did not take CLIPBOARD_MANAGER")
 
     def stop(self):
         end_process(self.process)
@@ -976,35 +973,28 @@ def expect_folder(home, fields):
         raise Failure(f"expect_folder: {folder} holds {unwanted} (all: {found})")
 
 
-def session_processes(session):
-    """The processes still in the session."""
-    found = []
+def process_stats():
+    """Each process's pid and the fields of its stat after its name (state,
+    parent, group, session, ...): the name in parentheses may hold spaces."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as proc_stat:
-                fields = proc_stat.read().rsplit(")", 1)[1].split()
+                yield int(entry), proc_stat.read().rsplit(")", 1)[1].split()
         except (OSError, IndexError):
             continue
-        # After the name: state, parent, group, session; a zombie is gone.
-        if len(fields) > 3 and fields[3] == str(session) and fields[0] != "Z":
-            found.append(int(entry))
-    return found
+
+
+def session_processes(session):
+    """The processes still in the session; a zombie is gone."""
+    return [pid for pid, fields in process_stats()
+            if len(fields) > 3 and fields[3] == str(session) and fields[0] != "Z"]
 
 
 def descendants(pid):
     """The processes the program started (the web engine's helpers), and theirs."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as proc_stat:
-                # The name in parentheses may hold spaces; the parent follows the state.
-                parents[int(entry)] = int(proc_stat.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
+    parents = {each: int(fields[1]) for each, fields in process_stats() if len(fields) > 1}
     found, queue = [], [pid]
     while queue:
         parent = queue.pop()
