@@ -87,11 +87,13 @@ bool make_application() {
     static int argc = 1;
     static char name[] = "pellix";
     static char* argv[] = {name, nullptr};
-    // Qt's IBus input context asks the input method about each key without
-    // waiting, and the keys it passed over could reach the fields out of
-    // order: typed fast, or while the program was busy, the text came out
-    // scrambled and Enter went before the last letters. Waiting for each
-    // answer keeps the order. A setting of the user's own stands.
+    // Qt's IBus input context, left to ask without waiting, hands a key on
+    // at once when the input method's answer is already in as it asks,
+    // while the answers to the keys before it still wait in the event queue
+    // behind the work those keys set off: typed fast, keys overtook one
+    // another and Enter went before the last letters. Every key went
+    // through the input method; none passed it by. Waiting for each answer
+    // keeps the order. A setting of the user's own stands.
     if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
     // Lives as long as the process, like the platform application it stands for.
     new VuroApp(argc, argv);

@@ -70,7 +70,9 @@ public:
         setProperty(control_property, true);
         setProperty(drawing_canvas_property, true);
         setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_InputMethodEnabled);
+        // No input method: a drawing shows no composition, and an engine
+        // that composes (Japanese, Chinese) would keep the digits and
+        // letters it takes for text that goes nowhere.
         follow_input();
     }
 

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -267,6 +268,23 @@ TEST_F(Canvas, ReportsKeysByMode) {
                                                   "\xF0\x9F\x98\x80|\xF0\x9F\x98\x80|0"}));
     vuro_xaml_canvas_set_script(handle, nullptr, 0, nullptr);
     vuro_xaml_destroy(handle);
+}
+
+// A drawing's keys reach it as typed, in both modes: asked whether it takes
+// an input method, it says no, so an engine that composes (Japanese,
+// Chinese) does not keep its digits and letters for a composition it shows
+// nowhere.
+TEST_F(Canvas, TakesItsKeysPastTheInputMethod) {
+    g_wants_keys = 1;
+    for (const std::int32_t text_mode_on : {0, 1}) {
+        g_text_mode = text_mode_on;
+        VuroXamlHandle handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QApplication::sendEvent(qt::widget_of(handle), &query);
+        EXPECT_FALSE(query.value(Qt::ImEnabled).toBool()) << "text mode " << text_mode_on;
+        vuro_xaml_destroy(handle);
+    }
+    g_text_mode = 0;
 }
 
 // A canvas of the test's callbacks, laid across the window's root at y.
