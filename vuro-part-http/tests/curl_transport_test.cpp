@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -374,35 +375,62 @@ TEST(CurlTransport, ACancelWaitsForADeliveryUnderWayAndNothingFollowsItsFailed) 
     EXPECT_EQ(seen->events, at_cancel);
 }
 
-// A kept-alive connection, seen from the server's side.
-TEST(CurlTransport, DroppingTheLastClientClosesItsConnections) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+// A loopback listener whose one connection the test answers itself, so the
+// connection is seen from the server's side: kept alive or closed.
+struct OneConnection {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     int connection = -1;
-    std::thread serving([&] {
-        connection = ::accept(listener, nullptr, nullptr);
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-            if (n <= 0) return;
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        const std::string_view answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
-    });
+    std::uint16_t port = 0;
 
+    OneConnection() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~OneConnection() {
+        if (connection >= 0) ::close(connection);
+        ::close(listener);
+    }
+    std::string url() const { return fmt::format("http://127.0.0.1:{}/", port); }
+
+    // Fetches `url()` with `client` while this side takes the connection (the
+    // first time) and answers the one request on it.
+    ResponseResult fetch_over_it(const HttpClientRef& client) {
+        std::thread serving([this] {
+            if (connection < 0) connection = ::accept(listener, nullptr, nullptr);
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            const std::string_view answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+        });
+        ResponseResult r = fetch(client, get(url()));
+        serving.join();
+        return r;
+    }
+
+    bool closed_within(int timeout_ms) const {
+        pollfd closed{connection, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&closed, 1, timeout_ms) == 1 && ::recv(connection, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+};
+
+TEST(CurlTransport, DroppingTheLastClientClosesItsConnections) {
+    OneConnection server;
     HttpClientRef client = client_with();
     {
         // The answer holds its body, and through it the transport.
-        ResponseResult r = fetch(client, get(fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port))));
-        serving.join();
+        ResponseResult r = server.fetch_over_it(client);
         ASSERT_TRUE(r) << r.error().display();
     }
     client.reset();
@@ -410,12 +438,43 @@ TEST(CurlTransport, DroppingTheLastClientClosesItsConnections) {
     // The network thread may hold the last reference for a moment after it
     // delivered the answer, and then the drop happens there; either way the
     // thread closes its connections as it ends.
-    pollfd closed{connection, POLLIN, 0};
-    EXPECT_EQ(::poll(&closed, 1, 10'000), 1);
-    char byte = 0;
-    EXPECT_EQ(::recv(connection, &byte, 1, MSG_DONTWAIT), 0);
-    ::close(connection);
-    ::close(listener);
+    EXPECT_TRUE(server.closed_within(10'000));
+}
+
+std::size_t threads_named(std::string_view name) {
+    std::size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::FILE* comm = std::fopen((task.path() / "comm").c_str(), "r");
+        if (comm == nullptr) continue;
+        char text[32] = {};
+        if (std::fgets(text, sizeof text, comm) != nullptr && std::string_view(text).substr(0, name.size()) == name &&
+            text[name.size()] == '\n') {
+            ++count;
+        }
+        std::fclose(comm);
+    }
+    return count;
+}
+
+// Clients held together run on one network thread, each over connections of
+// its own: dropping one closes its connections and leaves the other's open.
+TEST(CurlTransport, ClientsShareTheNetworkThreadButNotTheirConnections) {
+    OneConnection first_server, second_server;
+    HttpClientRef first = client_with(), second = client_with();
+    ASSERT_TRUE(first_server.fetch_over_it(first));
+    ASSERT_TRUE(second_server.fetch_over_it(second));
+    // A thread of a transport dropped by an earlier test may still be ending.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (threads_named("vuro-curl") > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(threads_named("vuro-curl"), 1u);
+
+    first.reset();
+    EXPECT_TRUE(first_server.closed_within(10'000));
+    EXPECT_FALSE(second_server.closed_within(0));
+    // The second request goes over the connection the first one left open.
+    ResponseResult again = second_server.fetch_over_it(second);
+    ASSERT_TRUE(again) << again.error().display();
+    EXPECT_EQ(text_of(again->body), "ok");
 }
 
 struct TlsFixture : ::testing::Test {

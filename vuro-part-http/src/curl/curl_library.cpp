@@ -59,6 +59,9 @@ Loaded load() {
         resolve(library, "curl_multi_poll", a.multi_poll, e) &
         resolve(library, "curl_multi_wakeup", a.multi_wakeup, e) &
         resolve(library, "curl_multi_info_read", a.multi_info_read, e) &
+        resolve(library, "curl_share_init", a.share_init, e) &
+        resolve(library, "curl_share_setopt", a.share_setopt, e) &
+        resolve(library, "curl_share_cleanup", a.share_cleanup, e) &
         resolve(library, "curl_slist_append", a.slist_append, e) &
         resolve(library, "curl_slist_free_all", a.slist_free_all, e) & resolve(library, "curl_url", a.url, e) &
         resolve(library, "curl_url_cleanup", a.url_cleanup, e) & resolve(library, "curl_url_set", a.url_set, e) &

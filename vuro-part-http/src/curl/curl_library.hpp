@@ -31,6 +31,9 @@ struct CurlApi {
     CURLMcode (*multi_poll)(CURLM*, curl_waitfd* extra, unsigned count, int timeout_ms, int* ready);
     CURLMcode (*multi_wakeup)(CURLM*);
     CURLMsg* (*multi_info_read)(CURLM*, int* left);
+    CURLSH* (*share_init)();
+    CURLSHcode (*share_setopt)(CURLSH*, CURLSHoption, ...);
+    CURLSHcode (*share_cleanup)(CURLSH*);
     curl_slist* (*slist_append)(curl_slist*, const char*);
     void (*slist_free_all)(curl_slist*);
     CURLU* (*url)();

@@ -1,23 +1,28 @@
-// The platform transport over libcurl. One driver thread per transport runs
-// a multi handle on `curl_multi_poll`; every call into libcurl happens on
-// that thread, loading the library and setting a request up included, so a
-// caller on the user-interface thread never waits for them. Other threads
-// reach it through a command queue and a wakeup.
+// The platform transport over libcurl. One driver thread runs a multi handle
+// on `curl_multi_poll` for every transport held at the time (per limit of
+// connections to a server, which is the multi handle's); each transport's
+// connections stay its own. Every call into libcurl happens on that thread,
+// loading the library and setting a request up included, so a caller on the
+// user-interface thread never waits for them. Other threads reach it through
+// a command queue and a wakeup.
 // libcurl follows no redirects, keeps no cookies and decodes no content:
 // the exchange above does all three. Response data waits in libcurl
 // (paused transfer) until the client grants a credit, so a slow reader holds
-// the connection back. Dropping the transport waits for that thread to close
-// its connections and let go of the TLS library, so none of its work is left
-// to race the process's exit.
+// the connection back. Dropping the transport waits for that thread to end
+// its requests and close its connections (and, for the last transport, to
+// let go of the TLS library), so none of its work is left to race the
+// process's exit.
 #include <curl/curl.h>
 #include <pthread.h>
 
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -124,6 +129,7 @@ public:
     UploadSource upload;
     std::optional<std::uint64_t> upload_total;
     std::shared_ptr<const detail::LoadedIdentity> identity;
+    std::uint64_t owner = 0;  // the transport that started it
     bool ask_trust = false;
     bool head_request = false;
     std::string host;
@@ -161,11 +167,41 @@ private:
     std::uint64_t sent_ = 0;
 };
 
-// The driver thread keeps its state alive; the transport asks it to stop.
+// The driver thread keeps its state alive; the last transport to let go of
+// it asks it to stop.
 class CurlDriver final : public std::enable_shared_from_this<CurlDriver> {
 public:
     // libcurl and the multi handle are made by the thread itself.
     explicit CurlDriver(std::optional<long> max_host_connections) : max_host_connections_(max_host_connections) {}
+
+    // The running driver for this limit, or a new one, held by one more
+    // transport: a driver of its own gave each client (the favicon fetches',
+    // the filter lists') a thread, a multi handle and the memory that
+    // thread's allocations keep.
+    static std::shared_ptr<CurlDriver> hold(std::optional<long> max_host_connections) {
+        std::lock_guard guard(holds_lock());
+        Held& held = holds()[max_host_connections];
+        if (!held.driver) held.driver = std::make_shared<CurlDriver>(max_host_connections);
+        ++held.holders;
+        return held.driver;
+    }
+
+    // A transport lets go: the last one stops the thread, any other has its
+    // own requests and connections ended.
+    void release(std::uint64_t owner) {
+        bool last = false;
+        {
+            std::lock_guard guard(holds_lock());
+            auto held = holds().find(max_host_connections_);
+            last = held != holds().end() && --held->second.holders == 0;
+            if (last) holds().erase(held);
+        }
+        if (last) {
+            stop();
+        } else {
+            forget(owner);
+        }
+    }
 
     // Runs `command` on the driver thread, starting it on first use. False,
     // with `error` set, when libcurl could not be loaded: the command is
@@ -207,6 +243,9 @@ public:
 
     void add(std::shared_ptr<CurlRequest> request) {
         CURL* easy = request->easy;
+        // Connections come from the request's own transport's pool, which
+        // the handle takes as it joins the multi handle.
+        if (CURLSH* pool = pool_of(request->owner)) curl_api().easy_setopt(easy, CURLOPT_SHARE, pool);
         active_.emplace(easy, std::move(request));
         curl_api().multi_add_handle(multi_, easy);
     }
@@ -216,6 +255,8 @@ public:
         auto found = active_.find(easy);
         if (found == active_.end()) return;
         curl_api().multi_remove_handle(multi_, easy);
+        // A pool is closed only once no handle refers to it.
+        curl_api().easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
         active_.erase(found);
     }
 
@@ -225,6 +266,69 @@ public:
     }
 
 private:
+    struct Held {
+        std::shared_ptr<CurlDriver> driver;
+        std::size_t holders = 0;
+    };
+    static std::mutex& holds_lock() {
+        static std::mutex* lock = new std::mutex;  // never destroyed: transports may go at exit
+        return *lock;
+    }
+    static std::map<std::optional<long>, Held>& holds() {
+        static auto* held = new std::map<std::optional<long>, Held>;
+        return *held;
+    }
+
+    // Ends one transport's requests and closes its connections; waits for
+    // that unless called on the thread.
+    void forget(std::uint64_t owner) {
+        std::promise<void> done;
+        std::future<void> forgotten = done.get_future();
+        bool on_thread = false;
+        {
+            std::lock_guard guard(lock_);
+            on_thread = started_ && std::this_thread::get_id() == thread_id_;
+        }
+        // A command dropped unrun (libcurl missing, the thread stopping)
+        // breaks the promise, which ends the wait as well.
+        post([this, owner, done = std::move(done)]() mutable {
+            drop_owner(owner);
+            done.set_value();
+        });
+        if (!on_thread) forgotten.wait();
+    }
+
+    void drop_owner(std::uint64_t owner) {
+        std::vector<std::shared_ptr<CurlRequest>> left;
+        for (const auto* requests : {&active_, &parked_}) {
+            for (const auto& [easy, request] : *requests) {
+                if (request->owner == owner) left.push_back(request);
+            }
+        }
+        for (const auto& request : left) {
+            remove(request->easy);
+            request->fail(HttpError::cancelled());
+        }
+        if (auto pool = pools_.find(owner); pool != pools_.end()) {
+            curl_api().share_cleanup(pool->second);
+            pools_.erase(pool);
+        }
+    }
+
+    // The transport's connection pool, made with its first request.
+    CURLSH* pool_of(std::uint64_t owner) {
+        auto found = pools_.find(owner);
+        if (found != pools_.end()) return found->second;
+        CURLSH* pool = curl_api().share_init();
+        if (pool == nullptr) return nullptr;
+        if (curl_api().share_setopt(pool, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+            curl_api().share_cleanup(pool);
+            return nullptr;
+        }
+        pools_.emplace(owner, pool);
+        return pool;
+    }
+
     void run() {
         // TLS writes to a peer that went away raise SIGPIPE on this thread;
         // kept blocked here, they only make the write fail.
@@ -279,6 +383,8 @@ private:
             unrun.swap(commands_);
         }
         unrun.clear();
+        for (const auto& [owner, pool] : pools_) curl_api().share_cleanup(pool);
+        pools_.clear();
         std::lock_guard guard(lock_);
         curl_api().multi_cleanup(std::exchange(multi_, nullptr));
         detail::tls_api().thread_stop();
@@ -369,6 +475,7 @@ private:
     std::condition_variable ended_changed_;
     std::map<CURL*, std::shared_ptr<CurlRequest>> active_;  // driver thread only
     std::map<CURL*, std::shared_ptr<CurlRequest>> parked_;  // waiting for a trust verdict; driver thread only
+    std::map<std::uint64_t, CURLSH*> pools_;                // each transport's connections; driver thread only
 };
 
 CurlRequest::~CurlRequest() {
@@ -815,7 +922,7 @@ public:
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
     ~CurlTransport() override {
-        if (driver_) driver_->stop();
+        if (driver_) driver_->release(id_);
     }
 
     TransportCapabilities capabilities() const override { return curl_transport_capabilities(); }
@@ -828,6 +935,7 @@ public:
         const std::shared_ptr<CurlDriver>& driver = made_driver();
         auto r = std::make_shared<CurlRequest>(driver, sink, request.url, request.timeout);
         r->identity = identity_;
+        r->owner = id_;
         std::optional<std::uint64_t> length;
         bool has_body = false;
         if (auto* shared = std::get_if<TransportBody::Shared>(&request.body)) {
@@ -871,9 +979,14 @@ private:
     // libcurl's global state, the multi handle and its thread are made by
     // the first request: a transport that is only held costs nothing.
     const std::shared_ptr<CurlDriver>& made_driver() {
-        std::call_once(driver_made_, [this] { driver_ = std::make_shared<CurlDriver>(max_host_connections_); });
+        std::call_once(driver_made_, [this] { driver_ = CurlDriver::hold(max_host_connections_); });
         return driver_;
     }
+    static std::uint64_t next_id() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+    const std::uint64_t id_ = next_id();
     std::string user_agent_;
     bool ask_trust_ = false;
     std::optional<HttpError> setup_error_;
