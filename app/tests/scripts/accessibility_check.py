@@ -190,8 +190,8 @@ opened by the keys, is heard taking the keyboard and counts what is typed
 into it, and a page's alert over it, closed, is heard giving the keyboard
 back to its field; Settings and the About window, closed as a person
 closes them (Alt+F4, the window manager's), are heard giving it back to
-the address field; the window minimised and restored is heard giving it
-back there too, as it is put full screen and back if it was deactivated
+the address field; the window minimised reads by its name, and restored
+is heard giving it back there too, as it is put full screen and back if it was deactivated
 meanwhile, no window heard activated without a name;
 a second start with a link, while another program's window is in front,
 is heard bringing the window to the front with the keyboard on something
@@ -2525,10 +2525,17 @@ def check_window_round_trips(reader, browser):
     field = ("text", say("settings_address_bar"))
     wait_until("the address field focused", lambda: field in focused_now(reader))
 
+    read = []
+
     def minimised_and_back():
         x_step(browser, "x_window", {"minimize": True})  # unmapped once it returns
+        # A reader going through the desktop's windows meets it there, by its name.
+        reader.app.clear_cache()
+        read[:] = [(n.getRoleName(), n.name) for n in reader.app if n is not None]
         x_step(browser, "x_window", {"activate": True})
     told_focus_after(reader, browser, "the window restored", minimised_and_back, field)
+    if read != [("frame", "Pellix")]:
+        raise Failure(f"the window, minimised, reads as {read}, not the frame 'Pellix'")
     # Full screen the window stays in front, and a reader's focus with it;
     # were it deactivated meanwhile, its coming back must tell the focus.
     for full in (True, False):
