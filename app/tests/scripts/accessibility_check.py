@@ -183,20 +183,20 @@ screen's pixels.
 
 With --desktop, the desktop is another: XFCE's window manager (xfwm4) in
 openbox's place, and IBus with its Japanese engine (anthy) the keys go
-through. There, the first control is heard taking the keyboard at start,
-and the main path reads as under openbox (the address field, the window,
-the tab strip, the suggestions typed through the engine); the find bar,
-opened by the keys, is heard taking the keyboard and counts what is typed
-into it, and a page's alert over it, closed, is heard giving the keyboard
-back to its field; Settings and the About window, closed as a person
-closes them (Alt+F4, the window manager's), are heard giving it back to
-the address field; the window minimised reads by its name, and restored
-is heard giving it back there too, as it is put full screen and back if it was deactivated
-meanwhile, no window heard activated without a name;
-a second start with a link, while another program's window is in front,
-is heard bringing the window to the front with the keyboard on something
-named, and its new tab selected; and text the engine composes and commits
-into the address field is told as text inserted.
+through. There, the first control is heard taking the keyboard at start, and
+the main path reads as under openbox (the address field, the window, the tab
+strip, the suggestions typed through the engine); the find bar, opened by
+the keys, is heard taking the keyboard and counts what is typed into it, and
+a page's alert over it, closed, is heard giving the keyboard back to its
+field; Settings and the About window, closed as a person closes them
+(Alt+F4, the window manager's), are heard giving it back to the address
+field; the window minimised reads by its name, and restored is heard giving
+it back there too, as it is put full screen and back if it was deactivated
+meanwhile, no window heard activated without a name; a second start with a
+link, while another program's window is in front and again while the window
+is minimised, is heard bringing the window to the front with the keyboard on
+something named, and its new tab selected; and text the engine composes and
+commits into the address field is told as text inserted.
 
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
        accessibility_check.py PATH_TO_PELLIX --language CODE [--dpi DPI]
@@ -2545,28 +2545,31 @@ def check_window_round_trips(reader, browser):
 
 def check_second_start_told(reader, browser, address):
     """A second start with a link, while another program's window is in
-    front, brings the browser's window to the front: a reader hears the
-    window and where the keyboard is in it, and the new tab, selected."""
-    x_step(browser, "x_window", {"other": True})
-    tabs = len(page_tabs(reader))
-    activated = reader.listen("window:activate")
-    news = reader.listen("object:state-changed:focused")
-    windows, heard = [], []
-    try:
-        browser.second_start({"args": [address + "/b.html?second"], "front": True})
-        wait_until("the new tab selected", lambda: len(page_tabs(reader)) == tabs + 1
-                   and selected_tab_names(reader) == ["Beta page"],
-                   shows=lambda: f"tabs read: {reader.describe(page_tabs(reader))}")
+    front and again while the window is minimised, brings the browser's
+    window to the front: a reader hears the window and where the keyboard
+    is in it, and the new tab, selected."""
+    for away, page, title in (({"other": True}, "/b.html?second", "Beta page"),
+                              ({"minimize": True}, "/a.html?second", "Alpha page")):
+        x_step(browser, "x_window", away)
+        tabs = len(page_tabs(reader))
+        activated = reader.listen("window:activate")
+        news = reader.listen("object:state-changed:focused")
+        windows, heard = [], []
+        try:
+            browser.second_start({"args": [address + page], "front": True})
+            wait_until(f"the new tab {title!r} selected", lambda: len(page_tabs(reader)) == tabs + 1
+                       and selected_tab_names(reader) == [title],
+                       shows=lambda: f"tabs read: {reader.describe(page_tabs(reader))}")
 
-        def told():
-            windows.extend(e.source.name for e in activated.drain() if e.source is not None)
-            heard.extend(heard_of_program(reader, news))
-            return "Pellix" in windows and heard and heard[-1] in focused_now(reader) and heard[-1][1]
-        wait_until("the window heard coming to the front, and the keyboard in it", told,
-                   shows=lambda: f"windows activated {windows}, heard {heard}, focused now {focused_now(reader)}")
-    finally:
-        activated.stop()
-        news.stop()
+            def told():
+                windows.extend(e.source.name for e in activated.drain() if e.source is not None)
+                heard.extend(heard_of_program(reader, news))
+                return "Pellix" in windows and heard and heard[-1] in focused_now(reader) and heard[-1][1]
+            wait_until(f"the window heard coming to the front, and the keyboard in it ({away})", told,
+                       shows=lambda: f"windows activated {windows}, heard {heard}, focused now {focused_now(reader)}")
+        finally:
+            activated.stop()
+            news.stop()
 
 
 def desktop_checks(reader, browser, address):
