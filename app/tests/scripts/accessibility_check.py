@@ -2528,7 +2528,15 @@ def check_window_round_trips(reader, browser):
     read = []
 
     def minimised_and_back():
-        x_step(browser, "x_window", {"minimize": True})  # unmapped once it returns
+        gone = reader.listen("window:deactivate")
+        try:
+            x_step(browser, "x_window", {"minimize": True})  # unmapped once it returns
+            # Restored at once, the program would not have seen it go at all.
+            wait_until("the window heard deactivated as it was minimised", lambda: any(
+                e.source is not None and e.source.get_application().get_process_id() == reader.pid
+                for e in gone.drain()))
+        finally:
+            gone.stop()
         # A reader going through the desktop's windows meets it there, by its name.
         reader.app.clear_cache()
         read[:] = [(n.getRoleName(), n.name) for n in reader.app if n is not None]
