@@ -283,6 +283,10 @@ private:
         if (widget_ != nullptr && !widget_->accessibleName().isEmpty()) return widget_->accessibleName();
         const QString made = qt_made_->text(QAccessible::Name);
         if (!made.isEmpty()) return made;
+        // Qt names a minimised window by its icon text, which no window here
+        // has: a reader told of the window going, or finding it among the
+        // desktop's, met a nameless frame.
+        if (widget_ != nullptr && widget_->isWindow() && widget_->isMinimized()) return widget_->windowTitle();
         if (const auto* line = qobject_cast<const QLineEdit*>(widget_.data())) return line->placeholderText();
         if (const auto* area = qobject_cast<const QPlainTextEdit*>(widget_.data())) return area->placeholderText();
         return made;

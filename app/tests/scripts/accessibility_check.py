@@ -181,9 +181,27 @@ suggestions and the news of their selection, Settings heard taking the
 keyboard and walked); turned off and on again, it is still read, in the
 screen's pixels.
 
+With --desktop, the desktop is another: XFCE's window manager (xfwm4) in
+openbox's place, and IBus with its Japanese engine (anthy) the keys go
+through. There, the first control is heard taking the keyboard at start, and
+the main path reads as under openbox (the address field, the window, the tab
+strip, the suggestions typed through the engine); the find bar, opened by
+the keys, is heard taking the keyboard and counts what is typed into it, and
+a page's alert over it, closed, is heard giving the keyboard back to its
+field; Settings and the About window, closed as a person closes them
+(Alt+F4, the window manager's), are heard giving it back to the address
+field; the window minimised reads by its name, and restored is heard giving
+it back there too, as it is put full screen and back if it was deactivated
+meanwhile, no window heard activated without a name; a second start with a
+link, while another program's window is in front and again while the window
+is minimised, is heard bringing the window to the front with the keyboard on
+something named, and its new tab selected; and text the engine composes and
+commits into the address field is told as text inserted.
+
 usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
        accessibility_check.py PATH_TO_PELLIX --language CODE [--dpi DPI]
        accessibility_check.py PATH_TO_PELLIX --late-reader
+       accessibility_check.py PATH_TO_PELLIX --desktop
 """
 
 import os
@@ -198,7 +216,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-from run_script import (APP_ID, Browser, Failure, Pages, SessionBus, WindowManager, XServer,  # noqa: E402
+from run_script import (APP_ID, Browser, Failure, InputMethod, Pages, SessionBus, WindowManager, XServer,  # noqa: E402
                         print_log_tail, set_dpi, x_step)
 
 DEADLINE_SECS = 20
@@ -2353,6 +2371,231 @@ def language_checks(reader, browser, showing_news, address):
             alert_over_find_bar, lambda: check_progress(reader, browser, address))
 
 
+def heard_of_program(reader, events):
+    """The (role, name) of what the drained focus news tell took the keyboard
+    in this program (not in the input method's panel)."""
+    heard = []
+    for event in events.drain():
+        try:
+            if event.detail1 == 1 and event.source.get_application().get_process_id() == reader.pid:
+                heard.append((event.source.getRoleName(), event.source.name))
+        except Exception as error:
+            if not went_away(error):
+                raise
+    return heard
+
+
+def focused_now(reader):
+    """The (role, name) of every showing node read as focused."""
+    return [(n.getRoleName(), n.name) for n in reader.nodes(showing=True)
+            if reader.states(n).contains(reader.at.STATE_FOCUSED)]
+
+
+def told_focus_after(reader, browser, what, act, wanted, only_if_activated=False):
+    """Runs act(), after which a reader must hear the keyboard taken by the
+    wanted (role, name), read as focused then: a window coming back to the
+    front tells where the keyboard is, or the reader is left nowhere. With
+    only_if_activated, only when the program's window was heard activated
+    meanwhile. Every window heard activated or deactivated is named."""
+    news = reader.listen("object:state-changed:focused")
+    windows = [reader.listen("window:activate"), reader.listen("window:deactivate")]
+    heard, activated = [], []
+
+    def windows_heard():
+        for events in windows:
+            for event in events.drain():
+                try:
+                    if event.source.get_application().get_process_id() == reader.pid:
+                        activated.append((event.type.split(":")[-1], event.source.getRoleName(), event.source.name))
+                except Exception as error:
+                    if not went_away(error):
+                        raise
+        return activated
+    try:
+        heard_of_program(reader, news)
+        windows_heard()
+        activated.clear()
+        act()
+        if only_if_activated:
+            run_steps(browser, f"{what}: the program did not settle", ({"op": "wait_idle"},))
+            if not any(kind == "activate" for kind, _, _ in windows_heard()):
+                wait_until(f"{what}: {wanted} read as focused", lambda: wanted in focused_now(reader),
+                           shows=lambda: f"focused now {focused_now(reader)}")
+                wanted = None
+        if wanted:
+            wait_until(f"{what}: {wanted} heard taking the keyboard", lambda: heard.extend(
+                heard_of_program(reader, news)) or (wanted in heard and wanted in focused_now(reader)),
+                shows=lambda: f"heard {heard}, focused now {focused_now(reader)}, windows heard {windows_heard()}")
+        nameless = [each for each in windows_heard() if not each[2]]
+        if nameless:
+            raise Failure(f"{what}: a reader heard windows with no name (activated or deactivated, role): {nameless}")
+    finally:
+        news.stop()
+        for events in windows:
+            events.stop()
+
+
+def compose(browser, keys):
+    """Keys through the input method in its hiragana mode, for text it
+    composes and commits."""
+    x_step(browser, "x_key", {"keys": "ctrl+j"})
+    x_step(browser, "x_type", {"text": keys})
+    x_step(browser, "x_key", {"keys": "space Return"})
+
+
+def check_composed_text_told(reader, browser):
+    """Text an input method commits into the address field is told to a
+    reader as text inserted there."""
+    x_step(browser, "x_key", {"keys": "ctrl+l"})
+    wait_until("the address field focused", lambda: (("text", say("settings_address_bar")) in focused_now(reader)))
+    inserted = reader.listen("object:text-changed:insert")
+    told = []
+
+    def heard():
+        for event in inserted.drain():
+            try:
+                if event.source.get_application().get_process_id() == reader.pid:
+                    told.append((event.source.getRoleName(), event.source.name, event.any_data))
+            except Exception as error:
+                if not went_away(error):
+                    raise
+        return any(role == "text" and "日本" in (text or "") for role, _, text in told)
+    try:
+        compose(browser, "nihon")
+        run_steps(browser, "the composed text did not reach the field",
+                  ({"op": "assert_text", "id": "address", "text": "日本"},))
+        wait_until("the composed 日本 told as text inserted in the address field", heard,
+                   shows=lambda: f"told (role, name, text): {told}")
+    finally:
+        inserted.stop()
+        x_step(browser, "x_key", {"keys": "Escape"})
+
+
+def check_find_bar_by_keys(reader, browser, address):
+    """The find bar, opened and typed into through the input method, heard
+    taking the keyboard on its field and telling its count; a page's alert
+    over it, closed, heard giving the keyboard back to the field."""
+    x_step(browser, "x_key", {"keys": "ctrl+2"})
+    wait_until("the second tab selected", lambda: selected_tab_names(reader) == ["Beta page"])
+    run_steps(browser, "the find page did not open", (
+        {"op": "input", "id": "address", "text": address + "/find.html"},
+        {"op": "submit", "id": "address"},
+        {"op": "web_eval", "id": "page:2", "script": "document.title == 'Tides' && performance.timing.loadEventEnd > 0",
+         "text": "true", "timeout_secs": DEADLINE_SECS},
+        {"op": "wait_idle"}))
+    field = ("text", say("find_placeholder"))
+    told_focus_after(reader, browser, "Ctrl+F", lambda: x_step(browser, "x_key", {"keys": "ctrl+f"}), field)
+    x_step(browser, "x_type", {"text": "tide"})
+    wait_until("the count '1 of 3' read", lambda: reader.named(reader.at.ROLE_LABEL, "1 of 3"))
+
+    def alert_closed():
+        reply = browser.ask({"op": "web_eval", "id": "page:2", "script": "setTimeout(() => alert('Low tide'), 0); 1",
+                             "text": "1"})
+        if reply.get("ok") is not True:
+            raise Failure(f"the page did not ask for its alert: {reply}")
+        wait_until("the alert's OK focused", lambda: ("push button", say("vuro_ok")) in focused_now(reader))
+        x_step(browser, "x_key", {"keys": "Escape"})
+    try:
+        told_focus_after(reader, browser, "a page's alert closed", alert_closed, field)
+    finally:
+        browser.ask({"op": "tap", "id": "find_done"})
+
+
+def check_window_closed_told(reader, browser, what, opening, title):
+    """A window of the program's opened and closed as a person closes it
+    (Alt+F4, the window manager's), after which a reader hears the keyboard
+    back in the browser's window, on the address field it was in."""
+    x_step(browser, "x_key", {"keys": "ctrl+l"})
+    field = ("text", say("settings_address_bar"))
+    wait_until("the address field focused", lambda: field in focused_now(reader))
+
+    def open_and_close():
+        run_steps(browser, f"{what} did not open", opening)
+        wait_until(f"the window {title!r}", lambda: window_named(reader, title))
+        run_steps(browser, f"{what} did not settle", ({"op": "wait_idle"},))
+        x_step(browser, "x_key", {"keys": "alt+F4"})
+        wait_until(f"{what} closed", lambda: not window_named(reader, title))
+    told_focus_after(reader, browser, f"{what} closed", open_and_close, field)
+
+
+def check_window_round_trips(reader, browser):
+    """The window minimised and restored, and put full screen and back: each
+    time a reader hears the keyboard where it is."""
+    x_step(browser, "x_key", {"keys": "ctrl+l"})
+    field = ("text", say("settings_address_bar"))
+    wait_until("the address field focused", lambda: field in focused_now(reader))
+
+    read = []
+
+    def minimised_and_back():
+        gone = reader.listen("window:deactivate")
+        try:
+            x_step(browser, "x_window", {"minimize": True})  # unmapped once it returns
+            # Restored at once, the program would not have seen it go at all.
+            wait_until("the window heard deactivated as it was minimised", lambda: any(
+                e.source is not None and e.source.get_application().get_process_id() == reader.pid
+                for e in gone.drain()))
+        finally:
+            gone.stop()
+        # A reader going through the desktop's windows meets it there, by its name.
+        reader.app.clear_cache()
+        read[:] = [(n.getRoleName(), n.name) for n in reader.app if n is not None]
+        x_step(browser, "x_window", {"activate": True})
+    told_focus_after(reader, browser, "the window restored", minimised_and_back, field)
+    if read != [("frame", "Pellix")]:
+        raise Failure(f"the window, minimised, reads as {read}, not the frame 'Pellix'")
+    # Full screen the window stays in front, and a reader's focus with it;
+    # were it deactivated meanwhile, its coming back must tell the focus.
+    for full in (True, False):
+        told_focus_after(reader, browser, "the window full screen" if full else "the window back from full screen",
+                         lambda: x_step(browser, "x_window", {"full_screen": full}), field, only_if_activated=True)
+
+
+def check_second_start_told(reader, browser, address):
+    """A second start with a link, while another program's window is in
+    front and again while the window is minimised, brings the browser's
+    window to the front: a reader hears the window and where the keyboard
+    is in it, and the new tab, selected."""
+    for away, page, title in (({"other": True}, "/b.html?second", "Beta page"),
+                              ({"minimize": True}, "/a.html?second", "Alpha page")):
+        x_step(browser, "x_window", away)
+        tabs = len(page_tabs(reader))
+        activated = reader.listen("window:activate")
+        news = reader.listen("object:state-changed:focused")
+        windows, heard = [], []
+        try:
+            browser.second_start({"args": [address + page], "front": True})
+            wait_until(f"the new tab {title!r} selected", lambda: len(page_tabs(reader)) == tabs + 1
+                       and selected_tab_names(reader) == [title],
+                       shows=lambda: f"tabs read: {reader.describe(page_tabs(reader))}")
+
+            def told():
+                windows.extend(e.source.name for e in activated.drain() if e.source is not None)
+                heard.extend(heard_of_program(reader, news))
+                return "Pellix" in windows and heard and heard[-1] in focused_now(reader) and heard[-1][1]
+            wait_until(f"the window heard coming to the front, and the keyboard in it ({away})", told,
+                       shows=lambda: f"windows activated {windows}, heard {heard}, focused now {focused_now(reader)}")
+        finally:
+            activated.stop()
+            news.stop()
+
+
+def desktop_checks(reader, browser, address):
+    """Under another window manager with an input method typing: the main
+    path, the input method's text, windows closing, the window minimised and
+    full screen, and a second start."""
+    return (lambda: check_address_field(reader), lambda: check_windows(reader),
+            lambda: check_tab_strip(reader, browser), lambda: check_suggestions(reader, browser),
+            lambda: check_find_bar_by_keys(reader, browser, address),
+            lambda: check_window_closed_told(reader, browser, "Settings", (
+                {"op": "context_menu", "id": "more", "item_id": "more_settings"},), "Settings"),
+            lambda: check_window_closed_told(reader, browser, "the About window", (
+                {"op": "navigate", "route": "about"}, {"op": "wait_for", "id": "about_page"}), "About Pellix"),
+            lambda: check_window_round_trips(reader, browser),
+            lambda: check_second_start_told(reader, browser, address),
+            lambda: check_composed_text_told(reader, browser))
+
+
 class ReaderSwitch:
     """The desktop's switch for readers, as a reader or the desktop's
     settings turn it: org.a11y.Status on the accessibility bus's launcher,
@@ -2418,12 +2661,12 @@ def finish(browser, checks, faults):
     return 0
 
 
-def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
+def run(program, layer_tests=None, language=None, dpi=None, late_reader=False, desktop=False):
     global LANGUAGE
     LANGUAGE = language or "en"
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
     pages = Pages(PAGES)
-    bus = x_server = window_manager = browser = None
+    bus = x_server = window_manager = input_method = browser = None
     try:
         runtime = os.path.join(home, "runtime")
         bus = SessionBus(runtime)
@@ -2431,7 +2674,7 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
         if dpi:
             set_dpi(x_server.display, dpi)
         # As on a person's desktop, a window manager activates the window as it maps it.
-        window_manager = WindowManager(x_server.display, home)
+        window_manager = WindowManager(x_server.display, home, "xfwm4" if desktop else "openbox")
         # pyatspi finds the bus through the environment when it is imported.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         os.environ["XDG_RUNTIME_DIR"] = runtime
@@ -2448,6 +2691,9 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
             settings["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if language:
             settings["VURO_LOCALE"] = language
+        if desktop:
+            input_method = InputMethod(x_server.display, home, bus.address, "anthy")
+            settings["QT_IM_MODULE"] = "ibus"
         if language:
             # A library the program cannot open, as a folder in its file's place.
             os.makedirs(os.path.join(home, "data", APP_ID, "library.db"))
@@ -2467,8 +2713,11 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
                 check_first_focus(Reader(pyatspi, browser.process.pid), browser, start_news)
             except Failure as fault:
                 faults.append(f"start {start}: {fault}")
+            if desktop:
+                break  # the form's checks go on in this start
             browser.stop()
-        browser.start()
+        if not desktop:
+            browser.start()
         reader = Reader(pyatspi, browser.process.pid)
         if language:
             try:
@@ -2492,6 +2741,8 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
              "timeout_secs": 30},
             {"op": "menu", "id": "menu_new_tab"},
             {"op": "wait_for", "id": "tab:3"}))
+        if desktop:
+            return finish(browser, desktop_checks(reader, browser, pages.address), faults)
         checks = language_checks(reader, browser, showing_news, pages.address) if language else (
             lambda: check_address_field(reader),
             lambda: check_windows(reader),
@@ -2530,6 +2781,10 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
     finally:
         if browser:
             browser.kill()
+            if browser.other_window:
+                browser.other_window.stop()
+        if input_method:
+            input_method.stop()
         if window_manager:
             window_manager.stop()
         if x_server:
@@ -2544,6 +2799,8 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False):
 
 if __name__ == "__main__":
     arguments = sys.argv[1:]
+    if arguments[1:] == ["--desktop"]:
+        sys.exit(run(arguments[0], desktop=True))
     if arguments[1:] == ["--late-reader"]:
         sys.exit(run(arguments[0], dpi=144, late_reader=True))
     if len(arguments) in (3, 5) and arguments[1] == "--language" and arguments[3:4] in ([], ["--dpi"]):
