@@ -189,7 +189,13 @@ keyboard focus:
                             # shares of it, as x_pixel takes, in place of
                             # the centre); dialog: true in place of id
                             # aims at the dialog that has the keyboard, x
-                            # and y shares of its window
+                            # and y shares of its window; menu: 1 in place
+                            # of id at the program's menu open on the
+                            # screen (2 the submenu it opened), x and y
+                            # shares of its window: the program places a
+                            # menu by the screen's edges as much as by the
+                            # button, which sits where the window manager
+                            # put the window
       - x_move: {id: "tab:2"}                # the pointer moves there, as for
                             # x_click (x and y too), and clicks nothing
       - x_drag: {id: "tab:1", to: "tab:3"}   # the left button pressed at the
@@ -232,7 +238,8 @@ keyboard focus:
       - x_pixel: {id: "tab:3", x: 0.5, y: 0.5, color: "#ffffff", tolerance: 8}
                             # the X screen shows that colour (each channel
                             # within the tolerance, default 8) at that point
-                            # of the element, given as shares of its frame
+                            # of the element (or menu: N, as x_click takes
+                            # it), given as shares of its frame
                             # where its control is on the screen; waits up
                             # to timeout_secs (default 10). With absent: true
                             # the screen, once settled, must not show it there;
@@ -279,7 +286,18 @@ keyboard focus:
                             # for activate) covers that rectangle of the
                             # screen's pixels, its frame not counted (each
                             # of x, y, width and height optional; tolerance
-                            # in pixels, default 0; timeout_secs default 10)
+                            # in pixels, default 0; timeout_secs default 10;
+                            # with_frame: true counts the frame the window
+                            # manager draws around it, so a maximised window
+                            # covers the screen whatever its title bar's
+                            # height); keep: NAME then keeps the rectangle
+                            # the window covers under that name, for as long
+                            # as the run goes, restarts too: frame: {as:
+                            # NAME} waits for that very rectangle again,
+                            # and "{frame:NAME.x}" (y, width, height) stands
+                            # for its numbers in later steps' texts, where
+                            # the window manager placed the window its own
+                            # way
       - x_candidates: {id: address}         # (a document with
                             # input_method) the engine's candidate window
                             # is shown by the element's caret: its top left
@@ -780,6 +798,7 @@ class Browser:
         self.display = display
         self.process = None
         self.other_window = None
+        self.kept_frames = {}  # x_window frames kept by name, as (x, y, width, height)
         self.reservation = None
         self.log_path = os.path.join(home, "pellix.log")
 
@@ -920,6 +939,21 @@ def substitute(value, site, secure_site=None):
         return [substitute(item, site, secure_site) for item in value]
     if isinstance(value, dict):
         return {key: substitute(item, site, secure_site) for key, item in value.items()}
+    return value
+
+
+def substitute_frames(value, kept):
+    """"{frame:NAME.x}" (y, width, height) in texts, for the window's
+    rectangle an x_window frame step kept by that name."""
+    if isinstance(value, str):
+        for name, rectangle in kept.items():
+            for key, number in zip(("x", "y", "width", "height"), rectangle):
+                value = value.replace(f"{{frame:{name}.{key}}}", str(number))
+        return value
+    if isinstance(value, list):
+        return [substitute_frames(item, kept) for item in value]
+    if isinstance(value, dict):
+        return {key: substitute_frames(item, kept) for key, item in value.items()}
     return value
 
 
@@ -1261,6 +1295,46 @@ def pointer_position(browser):
     return int(shell["X"]), int(shell["Y"])
 
 
+def aimed_frame(browser, fields):
+    """The screen frame of the element an x step names by its id, or of the
+    menu window it names by its place (menu: 1 the menu, 2 its submenu)."""
+    seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    if "menu" not in fields:
+        return screen_frame(browser, fields["id"], seconds, settled_on_screen=True)
+    wanted = int(fields["menu"])
+    deadline = time.monotonic() + seconds
+    pause = threading.Event()
+    while True:
+        menus = menu_windows(browser)
+        if len(menus) >= wanted:
+            x, y, width, height = menus[wanted - 1]
+            return {"x": x, "y": y, "width": width, "height": height}
+        if time.monotonic() > deadline:
+            raise Failure(f"the program shows {len(menus)} menus, not {wanted}, after {seconds:.0f} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def menu_windows(browser):
+    """The screen rectangles of the program's menus on the screen, the menu
+    first and each submenu after the one that opened it: its popup windows,
+    which the window manager leaves alone (override-redirect), but tooltips,
+    in the order the program made them (a submenu's window is made once it
+    first opens)."""
+    env = dict(os.environ, DISPLAY=browser.display)
+    menus = []
+    for window in sorted(program_window_ids(browser, "--onlyvisible"), key=int):
+        info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True,
+                              timeout=X_DEADLINE_SECS)
+        if "Override Redirect State: yes" not in info.stdout:
+            continue
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True,
+                              text=True, timeout=X_DEADLINE_SECS)
+        rectangle = window_rectangle(browser, window)
+        if "TOOLTIP" not in kind.stdout and rectangle and rectangle[2] > 1 and rectangle[3] > 1:
+            menus.append(rectangle)
+    return menus
+
+
 def x_step(browser, op, fields, screens=None):
     if not browser.display:
         raise Failure(f"{op} needs the document key display: x11")
@@ -1268,9 +1342,7 @@ def x_step(browser, op, fields, screens=None):
     if not (op == "x_window" and fields.get("activate") or op == "x_clipboard"):
         wait_for_window(browser)
     if op == "x_move":
-        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
-                             settled_on_screen=True)
-        x, y = frame_point(frame, fields)
+        x, y = frame_point(aimed_frame(browser, fields), fields)
         if pointer_position(browser) != (x, y):
             xdotool(browser, "mousemove", "--sync", str(x), str(y))
     elif op == "x_drag":
@@ -1297,9 +1369,7 @@ def x_step(browser, op, fields, screens=None):
         if fields.get("dialog"):
             x, y = dialog_point(browser, fields)
         else:
-            frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
-                                 settled_on_screen=True)
-            x, y = frame_point(frame, fields)
+            x, y = frame_point(aimed_frame(browser, fields), fields)
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
         # A synchronous move to where the pointer already is waits for a motion
         # that never comes (about 15 s), as the wheel's repeated clicks on one
@@ -1433,7 +1503,9 @@ def x_window(browser, fields):
         set_full_screen(browser, window, bool(fields["full_screen"]))
         return
     if fields.get("frame"):
-        wait_window_frame(browser, window, fields["frame"])
+        rectangle = wait_window_frame(browser, window, fields["frame"])
+        if fields.get("keep"):
+            browser.kept_frames[str(fields["keep"])] = rectangle
         return
     raise Failure(f"x_window: nothing to do with {fields}")
 
@@ -1818,16 +1890,36 @@ def window_rectangle(browser, window):
     return tuple(int(fields[key]) for key in keys)
 
 
+def frame_extents(browser, window):
+    """The frame the window manager draws around the window, as its
+    _NET_FRAME_EXTENTS gives it: left, right, top and bottom; zeros without
+    one (full screen, or no window manager)."""
+    done = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=dict(os.environ, DISPLAY=browser.display),
+                          capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    extents = done.stdout.split("=", 1)[1].split(",") if "=" in done.stdout else []
+    return tuple(int(extent) for extent in extents) if len(extents) == 4 else (0, 0, 0, 0)
+
+
 def wait_window_frame(browser, window, wanted):
+    """Until the window covers the rectangle wanted; its rectangle then."""
     tolerance = int(wanted.get("tolerance", 0))
     seconds = float(wanted.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    if "as" in wanted:
+        kept = browser.kept_frames.get(str(wanted["as"]))
+        if kept is None:
+            raise Failure(f"x_window: no frame was kept as {wanted['as']}")
+        wanted = dict(zip(("x", "y", "width", "height"), kept), tolerance=tolerance)
     deadline = time.monotonic() + seconds
     pause = threading.Event()
     while True:
         rectangle = window_rectangle(browser, window)
+        if rectangle and wanted.get("with_frame"):
+            left, right, top, bottom = frame_extents(browser, window)
+            x, y, width, height = rectangle
+            rectangle = (x - left, y - top, width + left + right, height + top + bottom)
         if rectangle and all(abs(rectangle[i] - int(wanted[key])) <= tolerance
                              for i, key in enumerate(("x", "y", "width", "height")) if key in wanted):
-            return
+            return window_rectangle(browser, window) if wanted.get("with_frame") else rectangle
         if time.monotonic() > deadline:
             raise Failure(f"x_window: the window stands at {rectangle} (x, y, width, height), not at {wanted}, "
                           f"after {seconds:.0f} s")
@@ -2105,20 +2197,24 @@ def x_pixel(browser, fields):
     """Waits until the X screen shows the colour at a point of the element,
     given as shares of its frame where the control really is on the screen
     (scrolled, or moved into a window's overlay layer)."""
-    element_id = fields["id"]
+    element_id = fields["id"] if "menu" not in fields else f"menu {fields['menu']}"
     wanted = str(fields["color"]).lstrip("#")
     wanted = tuple(int(wanted[i:i + 2], 16) for i in (0, 2, 4))
     tolerance = int(fields.get("tolerance", 8))
     seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+
+    def frame_of():
+        return aimed_frame(browser, fields) if "menu" in fields else screen_frame(browser, element_id, seconds)
+
     if fields.get("absent") and fields.get("somewhere"):
-        frame = screen_frame(browser, element_id, seconds)
+        frame = frame_of()
         width, height, rows = settled_screen(browser)
         if frame_shows(frame, width, height, rows, wanted, tolerance):
             raise Failure(f"some point of {element_id} (frame {frame}) on the settled screen is "
                           f"#{bytes(wanted).hex()} (tolerance {tolerance}), which none may be")
         return
     if fields.get("absent"):
-        frame = screen_frame(browser, element_id, seconds)
+        frame = frame_of()
         x = int(frame["x"] + float(fields["x"]) * frame["width"])
         y = int(frame["y"] + float(fields["y"]) * frame["height"])
         width, height, rows = settled_screen(browser)
@@ -2132,7 +2228,7 @@ def x_pixel(browser, fields):
     deadline = time.monotonic() + seconds
     pause = threading.Event()
     while fields.get("somewhere"):
-        frame = screen_frame(browser, element_id, seconds)
+        frame = frame_of()
         width, height, rows = screen_pixels(browser.display)
         if frame_shows(frame, width, height, rows, wanted, tolerance):
             return
@@ -2141,7 +2237,7 @@ def x_pixel(browser, fields):
                           f"#{bytes(wanted).hex()} (tolerance {tolerance})")
         pause.wait(0.2)  # a poll interval, bounded by the deadline above
     while True:
-        frame = screen_frame(browser, element_id, seconds)
+        frame = frame_of()
         x = int(frame["x"] + float(fields["x"]) * frame["width"])
         y = int(frame["y"] + float(fields["y"]) * frame["height"])
         width, height, rows = screen_pixels(browser.display)
@@ -2294,6 +2390,7 @@ def run_document(program, name, document, failures, screens=None):
         for number, entry in enumerate(document["flow"], 1):
             op, fields = step_of(entry)
             fields = substitute(fields, pages.address, secure_pages.address if secure_pages else None)
+            fields = substitute_frames(fields, browser.kept_frames)
             if op == "restart":
                 if not browser.ended():
                     browser.stop()
