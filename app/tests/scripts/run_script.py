@@ -274,6 +274,11 @@ keyboard focus:
                             # show the program's window full screen (false:
                             # as before), as a desktop's full-screen key or
                             # wmctrl asks it (index as for activate)
+      - x_window: {desktop: 1}              # the person's view goes to
+                            # that desktop (workspace, counted from 0) of the
+                            # window manager, as a pager or the desktop's
+                            # keys take it there; the program's windows stay
+                            # on theirs
       - x_window: {frame: {x: 0, y: 0, width: 1920, height: 1260}}
                             # waits until the program's window (index as
                             # for activate) covers that rectangle of the
@@ -1426,6 +1431,18 @@ def x_window(browser, fields):
         # drag before it began, leaving the window where it was.
         drag_pointer(browser, title_bar_point(browser, window), (int(target["x"]), int(target["y"])),
                      taken=lambda: window_rectangle(browser, window) not in (before, None))
+        return
+    if "desktop" in fields:
+        # What a pager or the desktop's keys ask of the window manager: the
+        # EWMH request for the current desktop, sent to the root window.
+        wanted = str(int(fields["desktop"]))
+        xdotool(browser, "set_desktop", wanted)
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        while xdotool(browser, "get_desktop").strip() != wanted:
+            if time.monotonic() > deadline:
+                raise Failure(f"x_window: the window manager did not show desktop {wanted}")
+            pause.wait(0.05)  # a poll interval, bounded by the deadline above
         return
     if "full_screen" in fields:
         # What a desktop's full-screen key or wmctrl asks of the window
