@@ -6,16 +6,11 @@
 // connection whose frame is not complete within a few seconds is closed, so
 // stalled senders cannot pile up open sockets.
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,7 +33,6 @@
 #include "host_window.hpp"
 #include "launcher_entry.hpp"
 #include "single_instance.hpp"
-#include "vuro/base/file.hpp"
 #include "vuro/xaml/shell_services.h"
 
 namespace vuro::xaml::qt {
@@ -53,11 +47,6 @@ constexpr char accepted = 1;
 // A later start writes its frame at once; a sender that leaves it unfinished
 // this long is not one.
 int g_frame_wait_ms = 5000;
-
-// How long a hand-off waits for the later starts made before it that are
-// still on their way, and how often it looks again meanwhile.
-constexpr int order_wait_ms = 3000;
-constexpr int order_look_ms = 20;
 
 void report(const char* line) {
     std::fprintf(stderr, "vuro-toolkit-winui: %s\n", line);
@@ -81,27 +70,6 @@ bool carries_script_url(const std::string& payload) {
         if (is_script_url(argument)) return true;
     }
     return false;
-}
-
-std::optional<StartOrder> start_order_of(std::int64_t pid) {
-    const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    return stat ? start_order_of_stat(pid, *stat) : std::nullopt;
-}
-
-std::optional<std::string> runtime_dir_of(std::int64_t pid) {
-    const auto environment = read_file("/proc/" + std::to_string(pid) + "/environ");
-    if (!environment) return std::nullopt;
-    for (const std::string& entry : split_arguments(*environment)) {
-        if (entry.starts_with("XDG_RUNTIME_DIR=")) return entry.substr(16);
-    }
-    return std::nullopt;
-}
-
-std::int64_t peer_pid(int fd) {
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
-    return peer.pid;
 }
 
 // The instance lock: held while its descriptor is open, and let go by the
@@ -143,14 +111,7 @@ private:
 class InstanceServer final : public QObject {
 public:
     InstanceServer(std::unique_ptr<InstanceLock> lock, std::string socket_path)
-        : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {
-        own_ = start_order_of(::getpid());
-        std::error_code error;
-        own_program_ = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) own_runtime_ = runtime;
-        order_timer_.setSingleShot(true);
-        connect(&order_timer_, &QTimer::timeout, this, [this] { deliver_in_order(); });
-    }
+        : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {}
 
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;
@@ -197,7 +158,6 @@ private:
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return;
             }
-            const std::int64_t sender = peer_pid(fd);
             auto* socket = new QLocalSocket(this);
             if (!socket->setSocketDescriptor(fd)) {
                 ::close(fd);
@@ -211,91 +171,29 @@ private:
                 socket->abort();
             });
             auto received = std::make_shared<std::string>();
-            connect(socket, &QLocalSocket::readyRead, socket,
-                    [this, socket, received, sender] { read(socket, *received, sender); });
-            if (socket->bytesAvailable() > 0) read(socket, *received, sender);
+            connect(socket, &QLocalSocket::readyRead, socket, [socket, received] { read(socket, *received); });
+            if (socket->bytesAvailable() > 0) read(socket, *received);
         }
     }
 
-    void read(QLocalSocket* socket, std::string& received, std::int64_t sender) {
+    static void read(QLocalSocket* socket, std::string& received) {
         const QByteArray bytes = socket->readAll();
         received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        DecodedFrame frame = decode_handoff(received);
+        const DecodedFrame frame = decode_handoff(received);
         if (frame.status == FrameStatus::Incomplete) return;
         if (frame.status == FrameStatus::Complete) {
             socket->write(&accepted, 1);
             socket->flush();
-            Handoff handoff{sender > 0 ? start_order_of(sender) : std::nullopt, std::move(frame.payload), {}};
-            handoff.waiting.start();
-            waiting_.push_back(std::move(handoff));
-            deliver_in_order();
+            deliver_handoff(frame.payload);
         }
         received.clear();
         socket->disconnectFromServer();
-    }
-
-    struct Handoff {
-        std::optional<StartOrder> order;  // none: its sender is not known
-        std::string payload;
-        QElapsedTimer waiting;
-    };
-
-    // Hands the waiting hand-offs on in the order their starts were made,
-    // each once no start made before it is still on its way, or once it has
-    // waited long enough.
-    void deliver_in_order() {
-        while (!waiting_.empty()) {
-            const auto first = std::ranges::min_element(waiting_, [](const Handoff& a, const Handoff& b) {
-                return a.order.value_or(StartOrder{}) < b.order.value_or(StartOrder{});
-            });
-            if (first->order && first->waiting.elapsed() < order_wait_ms && earlier_start_coming(*first->order)) {
-                if (!order_timer_.isActive()) order_timer_.start(order_look_ms);
-                return;
-            }
-            const std::string payload = std::move(first->payload);
-            if (first->order) note_delivered(*first->order);
-            waiting_.erase(first);
-            deliver_handoff(payload);
-        }
-    }
-
-    // Whether a start of this program for this socket, made after this
-    // process and before `order`, is running and has handed nothing over
-    // yet, nor is waiting here: it is still getting ready to.
-    bool earlier_start_coming(const StartOrder& order) const {
-        if (!own_ || own_program_.empty()) return false;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) continue;
-            const std::int64_t pid = std::strtoll(name.c_str(), nullptr, 10);
-            const auto other = start_order_of(pid);
-            if (!other || !(*own_ < *other && *other < order)) continue;
-            if (std::ranges::find(delivered_, *other) != delivered_.end()) continue;
-            if (std::ranges::any_of(waiting_, [&](const Handoff& each) { return each.order == other; })) continue;
-            std::error_code unreadable;
-            if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != own_program_) continue;
-            if (runtime_dir_of(pid) == own_runtime_) return true;
-        }
-        return false;
-    }
-
-    void note_delivered(const StartOrder& order) {
-        delivered_.push_back(order);
-        // Those long gone can never be mistaken for a start on its way.
-        if (delivered_.size() > 64) delivered_.erase(delivered_.begin());
     }
 
     std::unique_ptr<InstanceLock> lock_;
     std::string socket_path_;
     int listening_ = -1;
     QSocketNotifier* notifier_ = nullptr;
-    std::optional<StartOrder> own_;
-    std::filesystem::path own_program_;
-    std::optional<std::string> own_runtime_;
-    std::vector<Handoff> waiting_;
-    std::vector<StartOrder> delivered_;
-    QTimer order_timer_;
 };
 
 InstanceServer*& instance_server() {

@@ -55,20 +55,6 @@ TEST(InstanceHandoff, ScriptUrlsAreRecognisedHoweverWritten) {
         EXPECT_FALSE(is_script_url(plain)) << plain;
 }
 
-// Later starts made at once are handed on in the order they were made.
-TEST(InstanceHandoff, StartsAreOrderedByStartTimeThenId) {
-    const std::string fields = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 ";
-    const auto order = start_order_of_stat(42, "42 (pel lix) (2)" + fields + "98765 0 0\n");
-    ASSERT_TRUE(order);
-    EXPECT_EQ(order->ticks, 98765u);
-    EXPECT_EQ(order->pid, 42);
-    for (const std::string& broken :
-         {std::string("42 pellix S 1"), "42 (pellix)" + fields, "42 (pellix)" + fields + "x1 0"})
-        EXPECT_FALSE(start_order_of_stat(42, broken)) << broken;
-    EXPECT_LT((StartOrder{100, 900}), (StartOrder{101, 5}));
-    EXPECT_LT((StartOrder{100, 5}), (StartOrder{100, 900}));
-}
-
 TEST(InstanceHandoff, TheFolderIsPrivateOrRefused) {
     EXPECT_FALSE(instance_folder(nullptr));
     EXPECT_FALSE(instance_folder("relative/dir"));

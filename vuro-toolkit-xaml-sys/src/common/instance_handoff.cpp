@@ -1,7 +1,5 @@
 #include "common/instance_handoff.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 
@@ -94,25 +92,6 @@ std::vector<std::string> own_arguments() {
     if (!arguments.empty() && command_line.ends_with('\0')) arguments.pop_back();
     if (!arguments.empty()) arguments.erase(arguments.begin());
     return arguments;
-}
-
-std::optional<StartOrder> start_order_of_stat(std::int64_t pid, std::string_view stat) {
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string_view::npos) return std::nullopt;
-    std::string_view rest = stat.substr(name_end + 1);
-    // The start time is the 22nd field; the name was the 2nd.
-    for (int field = 3; field < 22; ++field) {
-        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-        const std::size_t end = rest.find(' ');
-        if (end == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(end);
-    }
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    const std::string_view digits = rest.substr(0, rest.find_first_of(" \n"));
-    std::uint64_t ticks = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ticks);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-    return StartOrder{ticks, pid};
 }
 
 }  // namespace vuro::xaml

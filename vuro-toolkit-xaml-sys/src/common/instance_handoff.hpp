@@ -56,19 +56,4 @@ bool is_script_url(std::string_view argument);
 // The arguments of this process after the program path.
 std::vector<std::string> own_arguments();
 
-// When a process started, in the order starts were made: its start time
-// since boot (clock ticks), then its id, which the system hands out in
-// turn. Several later starts made at once (links clicked fast) reach the
-// running one in whatever order they got ready; it hands their addresses
-// on in this one.
-struct StartOrder {
-    std::uint64_t ticks = 0;
-    std::int64_t pid = 0;
-    auto operator<=>(const StartOrder&) const = default;
-};
-
-// The order of a process from its /proc stat line; none when the line does
-// not read (the name in parentheses may hold spaces and parentheses).
-std::optional<StartOrder> start_order_of_stat(std::int64_t pid, std::string_view stat);
-
 }  // namespace vuro::xaml
