@@ -14,6 +14,13 @@ bool browser_open_requested_url(const Browser& browser, std::string_view address
     if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return false;
     TabSpec spec;
     spec.url = std::string(parsed->href());
+    // The sign-in sheet belongs to the page in front and goes when another
+    // comes there: a page handed over meanwhile opens behind it, so the
+    // sign-in is not cancelled and what was typed there not lost.
+    if (browser.sheet.get_untracked() != 0) {
+        browser_open_tab(browser, std::move(spec), false, std::nullopt);
+        return true;
+    }
     const std::string key = browser_open_tab(browser, std::move(spec), true, std::nullopt);
     // The page takes the keyboard, as one opened from the address field
     // does; left where it was, at start on the window's first control (the

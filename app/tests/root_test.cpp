@@ -59,19 +59,32 @@ TEST_F(RootTest, APageAnotherProgramOpensTakesTheKeyboard) {
         Browser b = browser_on("https://start.example/");
         tree.mount(browser_tab_list(b));
         settle();
-        // Not behind a sheet, where the keys would go into a page no one sees.
+        // Not behind the library, where the keys would go into a page no one sees.
         b.library_pane.set(1);
-        b.sheet.set(1);
         ASSERT_TRUE(browser_open_requested_url(b, "https://harbour.example/"));
         settle();
         EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
-        EXPECT_EQ(b.sheet.get_untracked(), 0);
         const vuro::NodeId view = selected(b).web_view.node.get_untracked();
         ASSERT_NE(view, vuro::NodeId{});
         const std::string node = vuro::FakeRecorder::node_name(view);
         const std::vector<std::string> requests = tree.fake->calls_of("tk_set_focused");
         ASSERT_FALSE(requests.empty());
         EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();
+
+        // Under the sign-in sheet it opens behind: brought to the front it
+        // closed the sheet, cancelling the sign-in and what was typed there.
+        const auto asking = b.selected_key.get_untracked();
+        b.sheet.set(1);
+        settle();
+        const std::size_t tabs = b.tab_keys.get_untracked().size();
+        ASSERT_TRUE(browser_open_requested_url(b, "https://quay.example/"));
+        settle();
+        EXPECT_EQ(b.sheet.get_untracked(), 1);
+        EXPECT_EQ(b.selected_key.get_untracked(), asking);
+        ASSERT_EQ(b.tab_keys.get_untracked().size(), tabs + 1);
+        const auto behind = browser_tab_for_key(b, b.tab_keys.get_untracked().back());
+        ASSERT_TRUE(behind);
+        EXPECT_EQ(behind->url.get_untracked(), "https://quay.example/");
     });
 }
 

@@ -29,6 +29,7 @@
 #include "common/contain.hpp"
 #include "common/instance_handoff.hpp"
 #include "common/list_text.hpp"
+#include "desktop_move.hpp"
 #include "host_window.hpp"
 #include "launcher_entry.hpp"
 #include "single_instance.hpp"
@@ -57,6 +58,8 @@ void bring_main_window_forward() {
     QWidget* window = host != nullptr ? host->window.data() : nullptr;
     if (window == nullptr) return;
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // The person clicked the link where they are: the window comes there.
+    move_to_shown_desktop(window);
     window->show();
     window->raise();
     window->activateWindow();

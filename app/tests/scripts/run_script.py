@@ -92,7 +92,11 @@ A document is YAML:
                             # 0) and leave no process of its own running;
                             # with front: true (display: x11) the running
                             # one's window, or its window-modal dialog, then
-                            # comes to have the keyboard
+                            # comes to have the keyboard; with starts:
+                            # [[a], [b]] in place of args, one start for
+                            # each list, all begun at once, as a person
+                            # clicking links fast begins them, and each
+                            # must end so
       - x_dpi: {dpi: 192}   # the runner's own step (display: x11): the
                             # desktop's scale changes, as x_dpi sets it;
                             # a program started after (restart) reads it
@@ -281,6 +285,11 @@ keyboard focus:
                             # show the program's window full screen (false:
                             # as before), as a desktop's full-screen key or
                             # wmctrl asks it (index as for activate)
+      - x_window: {desktop: 1}              # the person's view goes to
+                            # that desktop (workspace, counted from 0) of the
+                            # window manager, as a pager or the desktop's
+                            # keys take it there; the program's windows stay
+                            # on theirs
       - x_window: {frame: {x: 0, y: 0, width: 1920, height: 1260}}
                             # waits until the program's window (index as
                             # for activate) covers that rectangle of the
@@ -840,31 +849,39 @@ class Browser:
     def second_start(self, fields):
         """Starts the program again beside the running one, as a desktop's
         link or a terminal does, with the arguments; it must end by itself
-        with the code and leave no process of its own behind."""
+        with the code and leave no process of its own behind. With starts,
+        one start for each list of arguments, all begun one after another
+        without waiting, as a person clicking links fast starts them."""
         env = self.environment()
         env.update({str(key): str(value) for key, value in (fields.get("env") or {}).items()})
-        arguments = [str(argument) for argument in fields.get("args") or []]
+        runs = fields.get("starts") or [fields.get("args") or []]
         seconds = float(fields.get("timeout_secs", EXIT_DEADLINE_SECS))
+        deadline = time.monotonic() + seconds
+        started = []
         with open(self.log_path, "a") as log:
-            # A session of its own names every process it starts.
-            second = subprocess.Popen([self.program, *arguments], env=env, stdout=log, stderr=subprocess.STDOUT,
-                                      start_new_session=True)
-        try:
-            code = second.wait(seconds)
-        except subprocess.TimeoutExpired:
-            second.kill()
-            second.wait()
-            raise Failure(f"second_start: it did not end within {seconds:.0f} s")
-        if code != int(fields.get("code", 0)):
-            raise Failure(f"second_start: it ended with {code}, not {fields.get('code', 0)}")
-        left = session_processes(second.pid)
-        if left:
-            for pid in left:
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            raise Failure(f"second_start: it left processes {left} running")
+            for arguments in runs:
+                # A session of its own names every process it starts.
+                started.append(subprocess.Popen([self.program, *(str(each) for each in arguments)], env=env,
+                                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True))
+        for second in started:
+            try:
+                code = second.wait(max(0.0, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                for each in started:
+                    if each.poll() is None:
+                        each.kill()
+                        each.wait()
+                raise Failure(f"second_start: it did not end within {seconds:.0f} s")
+            if code != int(fields.get("code", 0)):
+                raise Failure(f"second_start: it ended with {code}, not {fields.get('code', 0)}")
+            left = session_processes(second.pid)
+            if left:
+                for pid in left:
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                raise Failure(f"second_start: it left processes {left} running")
         if fields.get("front"):
             if not self.display:
                 raise Failure("second_start: front needs display: x11")
@@ -1496,6 +1513,18 @@ def x_window(browser, fields):
         # drag before it began, leaving the window where it was.
         drag_pointer(browser, title_bar_point(browser, window), (int(target["x"]), int(target["y"])),
                      taken=lambda: window_rectangle(browser, window) not in (before, None))
+        return
+    if "desktop" in fields:
+        # What a pager or the desktop's keys ask of the window manager: the
+        # EWMH request for the current desktop, sent to the root window.
+        wanted = str(int(fields["desktop"]))
+        xdotool(browser, "set_desktop", wanted)
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        while xdotool(browser, "get_desktop").strip() != wanted:
+            if time.monotonic() > deadline:
+                raise Failure(f"x_window: the window manager did not show desktop {wanted}")
+            pause.wait(0.05)  # a poll interval, bounded by the deadline above
         return
     if "full_screen" in fields:
         # What a desktop's full-screen key or wmctrl asks of the window
