@@ -135,7 +135,9 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
         bar.text.set(text);
         bar.query.set(text);
         bar.completion.set(std::nullopt);
-        bar.highlighted.set(std::nullopt);
+        // Every row's background and selected state follow the highlight: a
+        // key typed with no row highlighted leaves them as they are.
+        bar.highlighted.set_if_changed(std::nullopt);
         if (blank) {
             bar.suggestions.set({});
             bar.engine_suggestions.set({});
@@ -218,7 +220,10 @@ void browser_address_rebuild_suggestions(const AddressBar& bar, const Browser& b
         const auto engine = bar.engine_suggestions.get();
         std::vector<std::string> open_tabs;
         for (const auto& tab : browser_tab_records(browser)) open_tabs.push_back(browser_tab_public_url(tab));
-        bar.suggestions.set(
+        // An answer that leaves the rows as they were (the engine's texts for
+        // the next key, often the same) redraws no row: every row of the
+        // list re-reads its record whenever the list is written.
+        bar.suggestions.set_if_changed(
             addr_complete_from_library(query, completion, *matches, open_tabs, engine, browser_now_ms(), 4, 5));
     });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "actions/commands.hpp"
@@ -13,6 +14,7 @@
 #include "vuro/http/transport_slot.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace pellix {
 namespace address_field_test {
@@ -176,6 +178,46 @@ TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
         EXPECT_TRUE(b.address.engine_suggestions.get_untracked().empty());
         EXPECT_EQ(b.address.library_matches.get_untracked(), matches);
         EXPECT_EQ(service.requests->load(), requests);
+    });
+}
+
+// Every row of the open list re-reads its record whenever the list is
+// written, and its background and selected state whenever the highlight
+// is: a key typed with no row highlighted, and an engine answer that gives
+// the rows already shown (the service answers each key alike), touch
+// neither.
+TEST_F(AddressFieldTest, AKeyRewritesTheRowsOnlyWhereTheyChange) {
+    on_browser_thread([&] {
+        visit("https://harbourmaster.example/", "Harbour master", browser_now_ms());
+        Browser b = editable_browser_on("");
+        b.address.editing.set(true);
+        settle();
+        type(b, "harb");
+        settle_until([&] { return !b.address.engine_suggestions.get_untracked().empty(); });
+        int row_runs = 0;
+        int highlight_runs = 0;
+        int engine_answers = 0;
+        vuro::effect_watch_new([s = b.address.suggestions] { return s.get(); }, [&](auto&&...) { ++row_runs; });
+        vuro::effect_watch_new([h = b.address.highlighted] { return h.get(); }, [&](auto&&...) { ++highlight_runs; });
+        vuro::effect_watch_new([e = b.address.engine_suggestions] { return e.get(); },
+                               [&](auto&&...) { ++engine_answers; });
+        type(b, "harbo");
+        settle_until([&] { return engine_answers == 1; });
+        settle();
+        EXPECT_EQ(row_runs, 1) << "the library's rows for the new text, and no more";
+        EXPECT_EQ(highlight_runs, 0);
+        const auto rows = rows_of(b);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "search:harbo"), rows.end());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "search:harbour tides"), rows.end());
+
+        // With a row highlighted the next key does take the highlight away.
+        browser_address_move_highlight(b.address, true);
+        settle();
+        ASSERT_EQ(highlight_runs, 1);
+        type(b, "harbou");
+        settle();
+        EXPECT_EQ(highlight_runs, 2);
+        EXPECT_FALSE(b.address.highlighted.get_untracked());
     });
 }
 
