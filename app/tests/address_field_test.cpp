@@ -59,6 +59,16 @@ protected:
         browser_address_query_changed(b.address, b, text);
         settle_until([&] { return b.address.library_matches.get_untracked() != before; });
     }
+    // The harbour master's page visited, and "harb" typed into a fresh
+    // browser's field.
+    Browser typed_harb() {
+        visit("https://harbourmaster.example/", "Harbour master", browser_now_ms());
+        Browser b = editable_browser_on("");
+        b.address.editing.set(true);
+        settle();
+        type(b, "harb");
+        return b;
+    }
     static std::vector<std::string> rows_of(const Browser& b) {
         std::vector<std::string> out;
         for (const auto& row : b.address.suggestions.get_untracked()) {
@@ -103,11 +113,7 @@ TEST_F(AddressFieldTest, TheRestingTextFollowsThePageAndEditingSelectsIt) {
 
 TEST_F(AddressFieldTest, TypingCompletesInlineAndListsLibraryAndEngineRows) {
     on_browser_thread([&] {
-        visit("https://harbourmaster.example/", "Harbour master", browser_now_ms());
-        Browser b = editable_browser_on("");
-        b.address.editing.set(true);
-        settle();
-        type(b, "harb");
+        Browser b = typed_harb();
         const auto completion = b.address.completion.get_untracked();
         ASSERT_TRUE(completion);
         EXPECT_EQ(completion->text, "harbourmaster.example");
@@ -188,23 +194,27 @@ TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
 // neither.
 TEST_F(AddressFieldTest, AKeyRewritesTheRowsOnlyWhereTheyChange) {
     on_browser_thread([&] {
-        visit("https://harbourmaster.example/", "Harbour master", browser_now_ms());
-        Browser b = editable_browser_on("");
-        b.address.editing.set(true);
-        settle();
-        type(b, "harb");
+        Browser b = typed_harb();
         settle_until([&] { return !b.address.engine_suggestions.get_untracked().empty(); });
         int row_runs = 0;
+        int rows_rewritten_alike = 0;
         int highlight_runs = 0;
         int engine_answers = 0;
-        vuro::effect_watch_new([s = b.address.suggestions] { return s.get(); }, [&](auto&&...) { ++row_runs; });
+        vuro::effect_watch_new([s = b.address.suggestions] { return s.get(); },
+                               [&](const auto& rows, const auto& before) {
+                                   ++row_runs;
+                                   if (rows == before) ++rows_rewritten_alike;
+                               });
         vuro::effect_watch_new([h = b.address.highlighted] { return h.get(); }, [&](auto&&...) { ++highlight_runs; });
         vuro::effect_watch_new([e = b.address.engine_suggestions] { return e.get(); },
                                [&](auto&&...) { ++engine_answers; });
         type(b, "harbo");
         settle_until([&] { return engine_answers == 1; });
         settle();
-        EXPECT_EQ(row_runs, 1) << "the library's rows for the new text, and no more";
+        // The library's rows for the new text, and the engine's once they
+        // differ from those (which of the two answers first is the run's).
+        EXPECT_GE(row_runs, 1);
+        EXPECT_EQ(rows_rewritten_alike, 0);
         EXPECT_EQ(highlight_runs, 0);
         const auto rows = rows_of(b);
         EXPECT_NE(std::find(rows.begin(), rows.end(), "search:harbo"), rows.end());
