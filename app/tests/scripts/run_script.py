@@ -346,6 +346,7 @@ usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
 """
 
 import base64
+import contextlib
 import ctypes
 import fnmatch
 import http.server
@@ -2054,12 +2055,22 @@ def intern_atom(xcb, connection, name, only_if_exists=False):
     return atom
 
 
+@contextlib.contextmanager
+def x_connection(xcb, display):
+    """A connection of its own to the X server at `display`, closed after
+    the block; None where the server cannot be reached."""
+    connection = xcb.xcb_connect(display.encode(), None)
+    try:
+        yield None if xcb.xcb_connection_has_error(connection) else connection
+    finally:
+        xcb.xcb_disconnect(connection)
+
+
 def root_property_set(display, name):
     """Whether the root window of the X screen has the property `name`."""
     xcb = _xcb()
-    connection = xcb.xcb_connect(display.encode(), None)
-    try:
-        if xcb.xcb_connection_has_error(connection):
+    with x_connection(xcb, display) as connection:
+        if connection is None:
             return False
         root = ctypes.c_uint32.from_address(xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data).value
         atom = intern_atom(xcb, connection, name, only_if_exists=True)
@@ -2071,24 +2082,19 @@ def root_property_set(display, name):
         present = bool(reply) and ctypes.c_uint32.from_address(reply + 8).value != 0  # the value's type
         ctypes.CDLL(None).free(ctypes.c_void_p(reply))
         return present
-    finally:
-        xcb.xcb_disconnect(connection)
 
 
 def selection_owned(display, name):
     """Whether some client of the X server owns the selection `name`."""
     xcb = _xcb()
-    connection = xcb.xcb_connect(display.encode(), None)
-    try:
-        if xcb.xcb_connection_has_error(connection):
+    with x_connection(xcb, display) as connection:
+        if connection is None:
             return False
         atom = intern_atom(xcb, connection, name)
         reply = xcb.xcb_get_selection_owner_reply(connection, xcb.xcb_get_selection_owner(connection, atom), None)
         owner = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
         ctypes.CDLL(None).free(ctypes.c_void_p(reply))
         return owner != 0
-    finally:
-        xcb.xcb_disconnect(connection)
 
 
 def window_manager_states(browser, window):
@@ -2121,9 +2127,8 @@ def set_window_manager_state(display, window, state, on):
     xcb.xcb_get_input_focus.argtypes = [ctypes.c_void_p]
     xcb.xcb_get_input_focus_reply.restype = ctypes.c_void_p
     xcb.xcb_get_input_focus_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
-    connection = xcb.xcb_connect(display.encode(), None)
-    try:
-        if xcb.xcb_connection_has_error(connection):
+    with x_connection(xcb, display) as connection:
+        if connection is None:
             raise Failure(f"x_window: no connection to {display}")
         root = ctypes.c_uint32.from_address(xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data).value
         atoms = [intern_atom(xcb, connection, name) for name in (b"_NET_WM_STATE", state.encode())]
@@ -2137,8 +2142,6 @@ def set_window_manager_state(display, window, state, on):
         # the window manager never saw it.
         ctypes.CDLL(None).free(ctypes.c_void_p(
             xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), None)))
-    finally:
-        xcb.xcb_disconnect(connection)
 
 
 def screen_pixels(display):
@@ -2147,9 +2150,8 @@ def screen_pixels(display):
     by window and drew the program's second window black while both had one
     visual.) A 24-bit true-colour screen of 32 bits a pixel, Xvfb's."""
     xcb = _xcb()
-    connection = xcb.xcb_connect(display.encode(), None)
-    try:
-        if xcb.xcb_connection_has_error(connection):
+    with x_connection(xcb, display) as connection:
+        if connection is None:
             raise Failure(f"reading the X screen: no connection to {display}")
         setup = xcb.xcb_get_setup(connection)
         little_endian = ctypes.c_uint8.from_address(setup + 30).value == 0  # the setup's image byte order
@@ -2167,8 +2169,6 @@ def screen_pixels(display):
             data = ctypes.string_at(xcb.xcb_get_image_data(reply), xcb.xcb_get_image_data_length(reply))
         finally:
             ctypes.CDLL(None).free(ctypes.c_void_p(reply))
-    finally:
-        xcb.xcb_disconnect(connection)
     if depth != 24 or len(data) != width * height * 4:
         raise Failure(f"reading the X screen: a screen of depth {depth}, {len(data)} bytes, is not read here")
     red, green, blue = (2, 1, 0) if little_endian else (1, 2, 3)
