@@ -70,13 +70,15 @@ QColor card_border() {
     return style_color("CardStrokeColorDefaultBrush", "CardBackgroundFillColorDefaultBrush", kCardBorder);
 }
 
+constexpr int kBorder = 1;
+
 void paint_chrome(QWidget& widget) {
     QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.fillPath(shape, card_background());
-    painter.setPen(QPen(card_border(), 1));
+    painter.setPen(QPen(card_border(), kBorder));
     painter.drawPath(shape);
 }
 
@@ -269,8 +271,11 @@ protected:
         vuro::xaml::qt::draw_focus_ring(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5),
                                         palette().color(QPalette::WindowText));
     }
+    // The text block's margin of 15 is taken inside the button's border of
+    // 1, so its title starts 16 in, where a plain card's does.
     void resizeEvent(QResizeEvent*) override {
-        if (block != nullptr) block->setGeometry(rect().adjusted(15, 0, -15, 0));
+        constexpr int kInset = kBorder + 15;
+        if (block != nullptr) block->setGeometry(rect().adjusted(kInset, kBorder, -kInset, -kBorder));
     }
 };
 

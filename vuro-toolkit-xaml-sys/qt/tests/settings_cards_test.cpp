@@ -116,5 +116,37 @@ TEST_F(Cards, TheIconOfACardIsNoTextToAScreenReader) {
     vuro_xaml_destroy(root);
 }
 
+// A card that opens a page stands among plain cards: its title starts where
+// theirs do and its chevron ends as far from the edge, 16 in from each side
+// (the button's border of 1 and the text block's margin of 15; a plain card
+// places its block 16 in).
+TEST_F(Cards, AClickableCardsTextLinesUpWithAPlainCards) {
+    VuroXamlWindow* window = open_window(600, 400);
+    const auto [root, clickable] = shown_clickable_card(window, 0xE974);
+    VuroXamlHandle plain = vuro_settings_xaml_card_new("Blocking Level", "", 0, 0, 0, 0, nullptr);
+    vuro_xaml_add_child(root, plain);
+    vuro_xaml_set_frame(plain, 0, 70, 300, 60);
+    vuro_settings_xaml_card_layout(plain, 16, 0, 300 - 32, 60);
+    QWidget* button = vuro_xaml_handle_widget(clickable);
+    QWidget* panel = vuro_xaml_handle_widget(plain);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return button->isVisible() && panel->isVisible(); }));
+    const QLabel* page_title = label_with(button, "Filter Lists");
+    const QLabel* plain_title = label_with(panel, "Blocking Level");
+    ASSERT_NE(page_title, nullptr);
+    ASSERT_NE(plain_title, nullptr);
+    EXPECT_EQ(page_title->mapTo(button, QPoint(0, 0)).x(), 16);
+    EXPECT_EQ(plain_title->mapTo(panel, QPoint(0, 0)).x(), 16);
+    QRect glyph;
+    for (QLabel* label : button->findChildren<QLabel*>()) {
+        if (label->isVisible() && label != page_title && !label->text().isEmpty())
+            glyph = QRect(label->mapTo(button, QPoint(0, 0)), label->size());
+    }
+    ASSERT_FALSE(glyph.isNull());
+    EXPECT_EQ(button->width() - (glyph.right() + 1), 16);
+    vuro_xaml_destroy(plain);
+    vuro_xaml_destroy(clickable);
+    vuro_xaml_destroy(root);
+}
+
 }  // namespace
 }  // namespace settings_cards_test
