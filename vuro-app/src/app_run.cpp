@@ -16,6 +16,7 @@
 
 #include "vuro/app/termination.hpp"
 #include "vuro/base/descriptor_table.hpp"
+#include "vuro/base/large_blocks.hpp"
 #include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/navigation.hpp"
@@ -153,6 +154,9 @@ int app_run(AppDescription description, AppRoot root) {
     // Before the first thread: growing the table later stalled the engine's
     // first page by a grace period of the kernel's.
     reserve_descriptor_table(kDescriptorsAtStart);
+    // Page pictures and the engine's frames would otherwise leave their
+    // size of heap behind for good.
+    large_blocks_map_alone();
     // The web engine takes its schemes only before the native application exists.
     vuro_webview_register_url_schemes();
     script::script_install(script::script_main_hand_off());
