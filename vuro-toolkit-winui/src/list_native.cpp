@@ -230,6 +230,10 @@ void tk_list_refresh(VuroXamlHandle list, PackedNode node) {
     if (snapshot->reload) {
         give_rows(list, snapshot->source, rows);
         list_binding_selection_follow_keys(list, snapshot->source);
+        // Rows added at the estimate may make the rows taller than the list:
+        // sized to them, it grows before its cells are laid out, so they are
+        // laid out once, not beside a scroll bar the growth then takes away.
+        relayout_if_resized(list, node);
     }
     vuro_winui_list_layout(list);
     ListCellMap cells = bind_cells(list, *snapshot, rows);

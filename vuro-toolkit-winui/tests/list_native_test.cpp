@@ -364,6 +364,54 @@ TEST_F(ListNativeTest, UnderTheTreeAListEndsAfterItsRowsUnlessItsContainerFills)
     });
 }
 
+// Rows added at the estimate make a list that sizes to its rows taller than
+// it stands: it grows before its cells are laid out, which the Qt list lays
+// out beside a scroll bar while the rows overflow it (and again once the
+// growth takes the bar away).
+TEST_F(ListNativeTest, AListThatGrowsWithItsRowsGrowsBeforeItsCellsAreLaidOut) {
+    on_fresh_thread([&] {
+        tree_install(
+            std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(), 400, 600));
+        auto count = std::make_shared<std::size_t>(2);
+        ListBindingProps props;
+        props.row_height = ListRowHeight::Fixed;
+        props.fixed_height = 30;
+        const NodeId list_node = with_tree([&](TreeHost& tree) {
+            const NodeId wrapper = tree.create_node("vuro.layout", AnyBox(), std::make_shared<AlignLayout>(1), {},
+                                                    false, false, reactive_root_owner());
+            const NodeId inner = tree.create_node("vuro.list", AnyBox(props), std::make_shared<NativeLeafLayout>(), {},
+                                                  true, false, reactive_root_owner());
+            tree.append_child(tree.root_node(), wrapper);
+            tree.append_child(wrapper, inner);
+            return inner;
+        });
+        VuroXamlHandle native = nullptr;
+        with_tree([&](TreeHost& tree) {
+            auto& host = dynamic_cast<NativeTreeHost&>(tree);
+            native = host.node(list_node)->native_handle;
+            ListSource source;
+            source.row_count = [count] { return *count; };
+            host.backend().tk_list_setup(native, AnyBox(source));
+            tree.layout_pass();
+        });
+        xaml::fake::run_posted();
+        xaml::fake::set_list_cells(
+            native, {{vuro_xaml_container_new(), 0, 1, 400, 1}, {vuro_xaml_container_new(), 1, 1, 400, 1}});
+        *count = 4;
+        xaml::fake::clear_calls();
+        tk_list_request_refresh(native, true);
+        xaml::fake::run_posted();
+        // The frames given and the cells laid out, in order.
+        Calls sizing;
+        for (const std::string& call : xaml::fake::calls()) {
+            if (call.starts_with("vuro_winui_list_frame")) sizing.push_back(call.substr(call.rfind(", ") + 2));
+            if (call.starts_with("vuro_winui_list_bind_cell")) sizing.push_back("cell");
+        }
+        EXPECT_EQ(sizing, (Calls{"120)", "cell", "cell"}));
+        tree_install(nullptr);
+    });
+}
+
 TEST_F(ListNativeTest, ThePinnedHeaderIsFilledWhenItsRowChanges) {
     create();
     *rows.count = 10;

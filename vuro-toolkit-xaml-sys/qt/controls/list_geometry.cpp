@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vuro::xaml::qt {
 
@@ -9,11 +10,15 @@ namespace {
 constexpr double row_height_tolerance = 0.25;
 }
 
-void ListGeometry::reset(std::int32_t rows) {
-    heights_.assign(static_cast<std::size_t>(std::max(rows, 0)), row_height_);
+void ListGeometry::reset(std::int32_t rows, const std::set<std::int32_t>& kept) {
+    std::vector<double> heights(static_cast<std::size_t>(std::max(rows, 0)), row_height_);
     for (std::int32_t row : header_rows_) {
-        if (row >= 0 && row < rows) heights_[static_cast<std::size_t>(row)] = header_height_;
+        if (row >= 0 && row < rows) heights[static_cast<std::size_t>(row)] = header_height_;
     }
+    for (std::int32_t row : kept) {
+        if (row >= 0 && row < rows && row < row_count()) heights[static_cast<std::size_t>(row)] = height(row);
+    }
+    heights_ = std::move(heights);
     heights_changed();
 }
 

@@ -21,8 +21,9 @@ public:
     std::int32_t row_count() const { return static_cast<std::int32_t>(heights_.size()); }
     double height(std::int32_t row) const { return heights_[static_cast<std::size_t>(row)]; }
 
-    // Every row back at its estimate.
-    void reset(std::int32_t rows);
+    // Every row back at its estimate, but the `kept` rows below the new
+    // count, which keep the height they have until they are measured again.
+    void reset(std::int32_t rows, const std::set<std::int32_t>& kept = {});
     // Takes a bound row's measured height; false when it is within the
     // tolerance of the known one (nothing moves).
     bool measured(std::int32_t row, double height);

@@ -114,23 +114,26 @@ public:
     void set_handle(VuroXamlHandle handle) { handle_ = handle; }
 
     void reload(std::int32_t rows) {
-        geometry_.reset(rows);
         // A row still there keeps its cell shown, under a new token: hiding
-        // it would throw the keyboard out of a control in the row.
-        bool kept = false;
+        // it would throw the keyboard out of a control in the row. It keeps
+        // its height too until the binding measures it again: back at the
+        // estimate, rows measured shorter showed a scroll bar for a moment,
+        // and every row was laid out at the narrower width and then again.
+        std::set<std::int32_t> kept;
         for (ListCell& cell : cells_.all()) {
             if (cell.row >= 0 && cell.row < rows) {
                 cells_.renew(cell);
-                kept = true;
+                kept.insert(cell.row);
             } else {
                 cells_.release(cell);
             }
         }
+        geometry_.reset(rows, kept);
         drag_.stop();
         keyboard_on_choice_ = selected_.contains(focus_row_);
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
         relayout();
-        if (kept) sync();
+        if (!kept.empty()) sync();
         // Nothing is left to act on in a list emptied under the keyboard: it
         // goes back to the control before the list (the search that the last
         // row matched), within a cover that holds it.

@@ -443,6 +443,35 @@ TEST_F(List, AReloadLeavesTheKeyboardOnAControlInARowThatStays) {
     for (VuroXamlHandle handle : {in_row_handle, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// Rows given anew that keep their cells keep their measured height until
+// the binding measures them again: back at the estimate of 44, five rows
+// measured at 40 no longer fitted the list made to hold them, a scroll bar
+// showed, and every row was laid out at the narrower width and then again.
+TEST_F(List, RowsGivenAnewKeepTheirMeasuredHeights) {
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 40.0; });
+    vuro_winui_list_frame(list, 200, 200);
+    vuro_winui_list_reload(list, 5);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return vuro_winui_list_content_height(list) == 200; }));
+    const auto widths = [&] {
+        std::vector<double> seen;
+        for (const VuroListCellInfo& cell : cells_of(list)) seen.push_back(cell.width);
+        return seen;
+    };
+    EXPECT_EQ(widths(), std::vector<double>(5, 200));
+
+    vuro_winui_list_reload(list, 5);
+    EXPECT_EQ(vuro_winui_list_content_height(list), 200);
+    EXPECT_EQ(scroll_bar(list)->maximum(), 0);
+    EXPECT_EQ(widths(), std::vector<double>(5, 200));
+
+    // A row past the old ones starts at the estimate; one fewer drops its height.
+    vuro_winui_list_reload(list, 6);
+    EXPECT_EQ(vuro_winui_list_content_height(list), 244);
+    vuro_winui_list_reload(list, 4);
+    EXPECT_EQ(vuro_winui_list_content_height(list), 160);
+    drop_bound_list(list);
+}
+
 TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
     g_syncs = 0;
     VuroXamlHandle list =

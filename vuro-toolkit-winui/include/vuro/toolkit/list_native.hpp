@@ -48,7 +48,8 @@ void tk_list_set_frame(VuroXamlHandle list, double width, double height);
 // The list's measured height: its rows' height (whole pixels), never more
 // than a proposed height, so a list sizes to its rows unless its container
 // makes it fill. When a refresh changes the rows' height enough to move
-// that answer, the list's node is laid out again.
+// that answer, the list's node is laid out again: after the rows are given
+// anew, before their cells are laid out, and after that.
 double tk_list_measure_height(VuroXamlHandle list, std::optional<double> proposed);
 void tk_list_command(VuroXamlHandle list, const ListCommand& command);
 void tk_list_destroy(VuroXamlHandle list);
