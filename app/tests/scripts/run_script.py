@@ -755,6 +755,11 @@ class InputMethod:
                                             stderr=open(os.path.join(home, "ibus.log"), "w"))
         except OSError as error:
             raise Failure(f"input_method needs ibus ({error}); scripts/setup installs it")
+        # The daemon starts the panel, which draws the candidate window, only
+        # after it answers, and the panel makes the list's first engine the
+        # one in use as it starts: without this wait both fell in the
+        # program's start. The panel has done so once it serves its object.
+        wait_started(self, self.panel_up, "the input method's panel did not start")
         # The engines are known once the daemon has read their components;
         # setting one answers 1 even when it took, so the engine is asked.
         def taken():
@@ -762,6 +767,26 @@ class InputMethod:
             return self.ibus("engine").stdout.strip() == engine
 
         wait_started(self, taken, f"ibus did not take the engine {engine}")
+
+    def panel_up(self):
+        """Whether the panel serves its object on the input method's own bus
+        (not the session bus). That bus never answers a call to a name no one
+        holds, so the name is asked for first."""
+        address = self.ibus("address").stdout.strip()
+        if not address.startswith("unix:"):
+            return False
+        held = self.bus_call(["call", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                              "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.IBus.Panel"], address)
+        if held.strip() != "(true,)":
+            return False
+        served = self.bus_call(["introspect", "--dest", "org.freedesktop.IBus.Panel", "--object-path",
+                                "/org/freedesktop/IBus/Panel"], address)
+        return "interface org.freedesktop.IBus.Panel {" in served
+
+    def bus_call(self, args, address):
+        done = subprocess.run(["gdbus", *args, "--address", address], env=self.environment, capture_output=True,
+                              text=True, timeout=X_DEADLINE_SECS)
+        return done.stdout if done.returncode == 0 else ""
 
     def ibus(self, *args):
         return subprocess.run(["ibus", *args], env=self.environment, capture_output=True, text=True,
