@@ -306,6 +306,30 @@ void pass_news_on(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(catcher);
 }
 
+// The widget the news is of, or that holds the part it is of (a page's element).
+QWidget* widget_of(QAccessibleEvent* event) {
+    if (event->object() != nullptr && event->object()->isWidgetType()) return static_cast<QWidget*>(event->object());
+    for (QAccessibleInterface* node = event->accessibleInterface(); node != nullptr; node = node->parent()) {
+        if (node->object() != nullptr && node->object()->isWidgetType()) return static_cast<QWidget*>(node->object());
+    }
+    return nullptr;
+}
+
+// Whether a question stands over the widget's window and holds the keyboard:
+// the widget then takes none, whatever moves among the window's controls
+// (a tab brought to the front behind a download's question).
+bool under_question(const QWidget* widget) {
+    const QWidget* question = QApplication::activeModalWidget();
+    if (widget == nullptr || question == nullptr || !question->isVisible() || question->isAncestorOf(widget) ||
+        question == widget)
+        return false;
+    if (question->windowModality() == Qt::ApplicationModal) return true;
+    for (const QWidget* over = question->parentWidget(); over != nullptr; over = over->parentWidget()) {
+        if (over->window() == widget->window()) return true;
+    }
+    return false;
+}
+
 void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
     QObject* about = event->object();
@@ -318,6 +342,7 @@ void catch_focus_news(QAccessibleEvent* event) {
         });
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
+    if (under_question(widget_of(event))) return;
     if (lands_in_held_window()) {
         catcher.held_window_news = true;
         return;
