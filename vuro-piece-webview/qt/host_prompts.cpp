@@ -116,17 +116,17 @@ void remove_left_by_ended_runs(const fs::path& folder) {
     }
 }
 
+// Beside the profiles' folders, under a name of its own; made again should
+// it have gone meanwhile.
 std::optional<fs::path> held_downloads_folder() {
-    static const std::optional<fs::path> folder = []() -> std::optional<fs::path> {
-        const std::optional<fs::path> data = vuro::spec_local_data_dir();
-        if (!data) return std::nullopt;
-        const fs::path held = *data / "webview" / "held-downloads";
-        if (!vuro::spec_ensure_private_dir(held)) return std::nullopt;
-        ::chmod(held.c_str(), 0700);
-        remove_left_by_ended_runs(held);
-        return held;
-    }();
-    return folder;
+    const std::optional<fs::path> data = vuro::spec_local_data_dir();
+    if (!data) return std::nullopt;
+    const fs::path held = *data / "webview" / ".held-downloads";
+    if (!vuro::spec_ensure_private_dir(held)) return std::nullopt;
+    ::chmod(held.c_str(), 0700);
+    static const bool cleaned = (remove_left_by_ended_runs(held), true);
+    (void)cleaned;
+    return held;
 }
 
 // Moves a whole held file to its target, never over a file that came there
