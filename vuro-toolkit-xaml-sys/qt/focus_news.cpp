@@ -306,11 +306,12 @@ void pass_news_on(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(catcher);
 }
 
-// The widget the news is of, or that holds the part it is of (a page's element).
-QWidget* widget_of(QAccessibleEvent* event) {
-    if (event->object() != nullptr && event->object()->isWidgetType()) return static_cast<QWidget*>(event->object());
-    for (QAccessibleInterface* node = event->accessibleInterface(); node != nullptr; node = node->parent()) {
-        if (node->object() != nullptr && node->object()->isWidgetType()) return static_cast<QWidget*>(node->object());
+// The widget the news is of, or that holds the object it is of. Only the
+// objects are asked: the engine builds the accessible parts of a page
+// without run-time type information.
+QWidget* widget_of(const QAccessibleEvent* event) {
+    for (QObject* object = event->object(); object != nullptr; object = object->parent()) {
+        if (object->isWidgetType()) return static_cast<QWidget*>(object);
     }
     return nullptr;
 }

@@ -577,12 +577,14 @@ TEST_F(WebEngineTest, ADownloadOfAnAddressThatNamesNoFileIsOfferedAsDownload) {
 // after: its load still ends with a report, of no page, every time.
 TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone) {
     int asked = 0;
+    int answered = 0;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
         ++asked;
-        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+        QTimer::singleShot(0, [this, &answered, id = std::get<Download>(*report).id] {
             vuro_webview_xaml_answer_prompt(views.back(), id, "{\"ok\":false}");
+            ++answered;
         });
     };
     VuroXamlHandle view = open("file.bin");
@@ -593,7 +595,9 @@ TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone
     EXPECT_TRUE(seen.urls.empty()) << seen.urls.front();
     // The engine asks about a download only after its load has ended; the
     // view must outlive that question, as the engine reads its page then.
-    ASSERT_TRUE(wait_until([&] { return asked == 2; }));
+    // The question waits for its answer no longer inside the engine's call,
+    // so the test waits for the answer, which reads the test's views.
+    ASSERT_TRUE(wait_until([&] { return asked == 2 && answered == 2; }));
 }
 
 // The image format plugins this process has loaded so far.
@@ -898,13 +902,17 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
     vuro_webview_xaml_set_content_filter(view, content_filter_register(blocking), "");
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     std::set<std::string> asked_to_save;
+    int asks = 0;
+    int answers = 0;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
         asked_to_save.insert(std::get<Download>(*report).url);
+        ++asks;
         // Answered in whichever view asked.
-        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+        QTimer::singleShot(0, [this, &answers, id = std::get<Download>(*report).id] {
             for (VuroXamlHandle open : views) vuro_webview_xaml_answer_prompt(open, id, "{\"ok\":false}");
+            ++answers;
         });
     };
     QWidget* widget = vuro_xaml_handle_widget(view);
@@ -958,6 +966,8 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         ->findChild<QWebEnginePage*>()
         ->download(QUrl(QString::fromStdString(site.url("/blocked-navigation.bin"))));
     EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url("/blocked-navigation.bin")); }));
+    // The answers read the test's views.
+    EXPECT_TRUE(wait_until([&] { return answers == asks; }));
 }
 
 // Serves a download that never ends by itself: the headers and the first
