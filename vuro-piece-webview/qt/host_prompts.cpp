@@ -1,21 +1,26 @@
 // Prompts and notices of the Qt host. The engine asks its questions
-// synchronously (script dialogs, sign-in, file choice, a download's go-ahead),
-// so each prompt is reported to the piece and answered inside a local event
-// loop, as a modal dialog would be. The piece answers every report exactly
-// once; a view torn down meanwhile ends its waits without an answer, and the
-// page gets the not-accepted default.
+// synchronously (script dialogs, sign-in, file choice), so each such prompt
+// is reported to the piece and answered inside a local event loop, as a
+// modal dialog would be; a download's go-ahead is asked without one (see
+// TrackedDownload). The piece answers every report exactly once; a view torn
+// down meanwhile ends its waits without an answer, and the page gets the
+// not-accepted default.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <map>
+#include <system_error>
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -27,6 +32,7 @@
 
 #include "host_page.hpp"
 #include "host_state.hpp"
+#include "vuro/spec/app_dirs.hpp"
 
 namespace vuro::webview::qt {
 
@@ -64,62 +70,206 @@ void send_notice(WebViewCtx& view, const std::string& notice) {
 
 namespace {
 
-// Accepted downloads still running, by the id of their prompt.
-struct RunningDownload {
+namespace fs = std::filesystem;
+
+// Downloads the engine handed over, by the id of their prompt, until they
+// end. The engine takes a download's answer only inside its call that asks,
+// and a wait for the person there would hold every page of the program
+// still (loads, scripts, drawing) until they answered. So a download is
+// accepted at once into a file of a private folder of the program's and
+// paused while its question waits; saved, it goes on and is moved to its
+// target once whole; declined, it is cancelled and what came of it removed.
+struct TrackedDownload {
     QPointer<QWebEngineDownloadRequest> download;
     QPointer<QWebEngineProfile> profile;  // kept while the download runs
     VuroXamlHandle own = nullptr;
+    fs::path held;    // where the engine writes it
+    fs::path target;  // where the answer put it; empty while its question waits
+    bool answered() const { return !target.empty(); }
 };
 
-std::map<std::uint64_t, RunningDownload>& running_downloads() {
-    static std::map<std::uint64_t, RunningDownload> table;
+std::map<std::uint64_t, TrackedDownload>& tracked_downloads() {
+    static std::map<std::uint64_t, TrackedDownload> table;
     return table;
 }
 
-// Progress and the end of an accepted download. A download goes on when the
-// tab that asked for it closes, so its notices are sent without a view then
-// (context 0): the piece finds the download by its id, not by its view.
-void report_download_progress(QWebEngineDownloadRequest* download, QWebEngineProfile* profile, VuroXamlHandle own,
-                              std::uint64_t id) {
-    running_downloads()[id] = RunningDownload{download, profile, own};
-    auto send = [download, own, id] {
-        const VuroWebReportCallback callback = host_callbacks().notice;
-        if (callback == nullptr) return;
-        const WebViewCtx* view = find_view(own);
-        QJsonObject notice{{"kind", "download"},
-                           {"id", static_cast<qint64>(id)},
-                           {"received", download->receivedBytes()},
-                           {"total", download->totalBytes()}};
-        switch (download->state()) {
-            case QWebEngineDownloadRequest::DownloadCompleted:
-                notice.insert("state", "done");
-                notice.insert("path", QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
-                break;
-            case QWebEngineDownloadRequest::DownloadCancelled:
-                notice.insert("state", "failed");
-                notice.insert("text", "canceled");
-                break;
-            case QWebEngineDownloadRequest::DownloadInterrupted:
-                notice.insert("state", "failed");
-                notice.insert("text", download->interruptReasonString());
-                break;
-            default: notice.insert("state", "running"); break;
-        }
-        const std::string text = QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString();
+// The engine writes a download under its name with this suffix until it is whole.
+constexpr char kPartialSuffix[] = ".download";
+
+fs::path partial_of(const fs::path& path) { return fs::path(path) += kPartialSuffix; }
+
+void remove_held_files(const TrackedDownload& entry) {
+    std::error_code ignored;
+    fs::remove(entry.held, ignored);
+    fs::remove(partial_of(entry.held), ignored);
+    if (entry.answered()) fs::remove(partial_of(entry.target), ignored);
+}
+
+// Held files are named "<process id>-<prompt id>"; those of a run that ended
+// while a question waited (killed, say) go when a later run holds its first.
+void remove_left_by_ended_runs(const fs::path& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+    }
+}
+
+// Beside the profiles' folders, under a name of its own; made again should
+// it have gone meanwhile.
+std::optional<fs::path> held_downloads_folder() {
+    const std::optional<fs::path> data = vuro::spec_local_data_dir();
+    if (!data) return std::nullopt;
+    const fs::path held = *data / "webview" / ".held-downloads";
+    if (!vuro::spec_ensure_private_dir(held)) return std::nullopt;
+    ::chmod(held.c_str(), 0700);
+    static const bool cleaned = (remove_left_by_ended_runs(held), true);
+    (void)cleaned;
+    return held;
+}
+
+// Moves a whole held file to its target, never over a file that came there
+// meanwhile; across file systems by a copy.
+std::error_code move_held_file(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    if (errno == EEXIST) return std::make_error_code(std::errc::file_exists);
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::none, error);
+    if (error && error != std::errc::file_exists) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    if (!error) fs::remove(from, error);
+    return error;
+}
+
+// Completed or cancelled, read from the state the engine reports, which it
+// changes before it marks the download finished; broken off, once the engine
+// gives up on taking it up again.
+bool has_ended(const QWebEngineDownloadRequest& download) {
+    return download.state() == QWebEngineDownloadRequest::DownloadCompleted ||
+           download.state() == QWebEngineDownloadRequest::DownloadCancelled || download.isFinished();
+}
+
+QJsonObject progress_notice(std::uint64_t id, const QWebEngineDownloadRequest& download, qint64 received) {
+    return QJsonObject{{"kind", "download"},
+                       {"id", static_cast<qint64>(id)},
+                       {"received", received},
+                       {"total", download.totalBytes()},
+                       {"state", "running"}};
+}
+
+// A download goes on when the tab that asked for it closes, so its notices
+// are sent without a view then (context 0): the piece finds the download by
+// its id, not by its view.
+void send_download_notice(VuroXamlHandle own, const QJsonObject& notice) {
+    const WebViewCtx* view = find_view(own);
+    const std::string text = QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString();
+    if (const VuroWebReportCallback callback = host_callbacks().notice)
         callback(view == nullptr ? 0 : view->context, text.c_str());
-        if (!download->isFinished()) return;
-        const auto ended = running_downloads().find(id);
-        if (ended == running_downloads().end()) return;
-        const QPointer<QWebEngineProfile> profile = ended->second.profile;
-        running_downloads().erase(ended);
-        release_if_unused(profile);
-    };
-    // The engine tells of new bytes before it updates the size they came
-    // with; held at its question, a download's first report after the answer
-    // carries both, so the size is reported on its own change as well.
-    QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, send);
-    QObject::connect(download, &QWebEngineDownloadRequest::totalBytesChanged, download, send);
-    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
+}
+
+// Tells the piece of a download's progress or end, once its question was answered.
+void report_download(std::uint64_t id, const QWebEngineDownloadRequest* from) {
+    const auto found = tracked_downloads().find(id);
+    if (found == tracked_downloads().end() || found->second.download != from || !found->second.answered()) return;
+    QWebEngineDownloadRequest* download = found->second.download;
+    const TrackedDownload& entry = found->second;
+    QJsonObject notice = progress_notice(id, *download, download->receivedBytes());
+    switch (download->state()) {
+        case QWebEngineDownloadRequest::DownloadCompleted:
+            if (const std::error_code error = move_held_file(entry.held, entry.target)) {
+                notice.insert("state", "failed");
+                notice.insert("text", QString::fromStdString(error.message()));
+            } else {
+                notice.insert("state", "done");
+                notice.insert("path", QString::fromStdString(entry.target.string()));
+            }
+            break;
+        case QWebEngineDownloadRequest::DownloadCancelled:
+            notice.insert("state", "failed");
+            notice.insert("text", "canceled");
+            break;
+        case QWebEngineDownloadRequest::DownloadInterrupted:
+            notice.insert("state", "failed");
+            notice.insert("text", download->interruptReasonString());
+            break;
+        default: break;
+    }
+    const VuroXamlHandle own = entry.own;
+    QPointer<QWebEngineProfile> profile;
+    if (has_ended(*download)) {
+        remove_held_files(entry);
+        profile = entry.profile;
+        tracked_downloads().erase(found);
+    }
+    send_download_notice(own, notice);
+    if (profile) release_if_unused(profile);
+}
+
+// The engine tells of new bytes before it updates the size they came
+// with; held at its question, a download's first report after the answer
+// carries both, so the size is reported on its own change as well.
+void watch_progress(QWebEngineDownloadRequest* download, std::uint64_t id) {
+    auto report = [download, id] { report_download(id, download); };
+    QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, report);
+    QObject::connect(download, &QWebEngineDownloadRequest::totalBytesChanged, download, report);
+    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, report);
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, report);
+}
+
+// Cancels a download whose question goes unanswered and removes what came of it.
+void drop_download(std::map<std::uint64_t, TrackedDownload>::iterator found) {
+    const TrackedDownload dropped = std::move(found->second);
+    tracked_downloads().erase(found);
+    if (dropped.download && !has_ended(*dropped.download)) dropped.download->cancel();
+    remove_held_files(dropped);
+    release_if_unused(dropped.profile);
+}
+
+// The target a download's answer saves it to, if it saves it.
+std::optional<fs::path> saved_target(std::string_view answer) {
+    const QJsonObject reply = QJsonDocument::fromJson(QByteArray(answer.data(), qsizetype(answer.size()))).object();
+    const QJsonArray paths = reply.value("paths").toArray();
+    const QFileInfo target(paths.isEmpty() ? QString() : paths.first().toString());
+    if (!reply.value("ok").toBool() || !target.isAbsolute() || target.fileName().isEmpty()) return std::nullopt;
+    return fs::path(target.absoluteFilePath().toStdString());
+}
+
+bool answer_download(const WebViewCtx& view, std::uint64_t id, std::string_view answer) {
+    const auto found = tracked_downloads().find(id);
+    if (found == tracked_downloads().end() || found->second.answered() || found->second.own != view.own_handle)
+        return false;
+    const std::optional<fs::path> target = saved_target(answer);
+    if (!target) {
+        drop_download(found);
+        return true;
+    }
+    found->second.target = *target;
+    // Until it is whole, it shows in its target's folder under a name that
+    // does not look finished, as one written there would, and holds its
+    // name there against other programs' downloads: the same file, where
+    // both folders are on one file system.
+    (void)::link(partial_of(found->second.held).c_str(), partial_of(*target).c_str());
+    const QPointer<QWebEngineDownloadRequest> download = found->second.download;
+    if (!download) {
+        drop_download(found);
+        return true;
+    }
+    // While it waited the engine wrote what came, but told of none of it.
+    std::error_code unknown;
+    const auto written = static_cast<qint64>(fs::file_size(partial_of(found->second.held), unknown));
+    send_download_notice(found->second.own,
+                         progress_notice(id, *download, std::max(download->receivedBytes(), unknown ? 0 : written)));
+    if (has_ended(*download))
+        report_download(id, download);
+    else
+        download->resume();
+    return true;
 }
 
 // The name a download is offered under. For an address that names no file
@@ -135,19 +285,20 @@ QString offered_name(const QWebEngineDownloadRequest& download) {
 
 // A download broken off that the server cannot resume is started again from
 // its beginning by the engine, which then asks for its target anew: it is
-// still the download the person answered, and goes on under that answer
-// instead of asking again and leaving the first one running for good.
+// still the download the person answered (or is asked about), and goes on
+// under that answer instead of asking again and leaving the first one
+// running for good.
 bool take_up_restarted_download(QWebEngineDownloadRequest* download, QWebEngineProfile* profile) {
-    for (const auto& [id, running] : running_downloads()) {
-        if (!running.download || running.profile.data() != profile || running.download->id() != download->id()) {
-            continue;
+    for (auto& [id, entry] : tracked_downloads()) {
+        if (!entry.download || entry.profile.data() != profile || entry.download->id() != download->id()) continue;
+        download->setDownloadDirectory(entry.download->downloadDirectory());
+        download->setDownloadFileName(entry.download->downloadFileName());
+        if (entry.download.data() != download) {
+            entry.download = download;
+            watch_progress(download, id);
         }
-        const QPointer<QWebEngineDownloadRequest> before = running.download;
-        const VuroXamlHandle own = running.own;
-        download->setDownloadDirectory(before->downloadDirectory());
-        download->setDownloadFileName(before->downloadFileName());
-        if (before.data() != download) report_download_progress(download, profile, own, id);
         download->accept();
+        if (!entry.answered()) download->pause();
         return true;
     }
     return false;
@@ -226,68 +377,74 @@ void note_main_frame_filtered(const QWebEngineProfile* profile, const std::strin
 }
 
 bool has_running_downloads(const QWebEngineProfile* profile) {
-    return std::ranges::any_of(running_downloads(), [&](const auto& entry) {
+    return std::ranges::any_of(tracked_downloads(), [&](const auto& entry) {
         return entry.second.profile.data() == profile && entry.second.download;
     });
 }
 
+void drop_unanswered_downloads(VuroXamlHandle own_handle) {
+    for (auto entry = tracked_downloads().begin(); entry != tracked_downloads().end();) {
+        const auto next = std::next(entry);
+        if (entry->second.own == own_handle && !entry->second.answered()) drop_download(entry);
+        entry = next;
+    }
+}
+
 void watch_downloads(QWebEngineProfile* profile) {
-    QObject::connect(
-        profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
-            if (take_up_restarted_download(download, profile)) return;
-            if (take_blocked_main_frame(profile, to_utf8(framework_url(download->url())))) {
-                download->cancel();
-                return;
-            }
-            WebViewCtx* view = find_view_of_page(page_of(*download));
-            if (view == nullptr) {
-                download->cancel();
-                return;
-            }
-            // The view may be torn down while the prompt waits; only its handle is kept.
-            const VuroXamlHandle own = view->own_handle;
-            const std::uint64_t id = next_prompt_id();
-            const QJsonObject report{{"kind", "download"},
-                                     {"id", static_cast<qint64>(id)},
-                                     {"url", framework_url(download->url())},
-                                     {"name", offered_name(*download)},
-                                     {"mime", download->mimeType()},
-                                     {"size", download->totalBytes()}};
-            const std::optional<std::string> answer =
-                ask_prompt(own, id, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
-            const QJsonObject reply =
-                answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
-            const QJsonArray paths = reply.value("paths").toArray();
-            const QFileInfo target(paths.isEmpty() ? QString() : paths.first().toString());
-            if (!reply.value("ok").toBool() || !target.isAbsolute() || target.fileName().isEmpty()) {
-                download->cancel();
-                return;
-            }
-            download->setDownloadDirectory(target.absolutePath());
-            download->setDownloadFileName(target.fileName());
-            report_download_progress(download, profile, own, id);
-            download->accept();
-        });
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [profile](QWebEngineDownloadRequest* download) {
+                         if (take_up_restarted_download(download, profile)) return;
+                         const std::optional<fs::path> folder = held_downloads_folder();
+                         if (take_blocked_main_frame(profile, to_utf8(framework_url(download->url()))) || !folder) {
+                             download->cancel();
+                             return;
+                         }
+                         const WebViewCtx* view = find_view_of_page(page_of(*download));
+                         if (view == nullptr || view->context == 0 || host_callbacks().prompt == nullptr) {
+                             download->cancel();
+                             return;
+                         }
+                         const VuroXamlHandle own = view->own_handle;
+                         const std::uint64_t id = next_prompt_id();
+                         const QJsonObject report{{"kind", "download"},
+                                                  {"id", static_cast<qint64>(id)},
+                                                  {"url", framework_url(download->url())},
+                                                  {"name", offered_name(*download)},
+                                                  {"mime", download->mimeType()},
+                                                  {"size", download->totalBytes()}};
+                         const std::string held = std::to_string(::getpid()) + '-' + std::to_string(id);
+                         download->setDownloadDirectory(QString::fromStdString(folder->string()));
+                         download->setDownloadFileName(QString::fromStdString(held));
+                         tracked_downloads()[id] = TrackedDownload{download, profile, own, *folder / held, {}};
+                         watch_progress(download, id);
+                         download->accept();
+                         download->pause();
+                         // Answered on a later turn, or at once (inside this call).
+                         const std::string text = QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString();
+                         host_callbacks().prompt(view->context, text.c_str());
+                     });
 }
 
 }  // namespace vuro::webview::qt
 
 extern "C" void vuro_webview_xaml_cancel_download(uint64_t prompt_id) {
     using namespace vuro::webview::qt;
-    const auto found = running_downloads().find(prompt_id);
-    if (found == running_downloads().end()) return;
+    const auto found = tracked_downloads().find(prompt_id);
+    if (found == tracked_downloads().end() || !found->second.answered()) return;
     // Copied out: cancelling reports at once, which ends the entry.
     const QPointer<QWebEngineDownloadRequest> download = found->second.download;
-    if (download && !download->isFinished()) download->cancel();
+    if (download && !has_ended(*download)) download->cancel();
 }
 
 extern "C" void vuro_webview_xaml_answer_prompt(VuroXamlHandle handle, uint64_t prompt_id, const char* answer_json) {
     using namespace vuro::webview::qt;
     WebViewCtx* view = find_view(handle);
     if (view == nullptr) return;
+    const std::string_view answer = answer_json == nullptr ? std::string_view() : std::string_view(answer_json);
+    if (answer_download(*view, prompt_id, answer)) return;
     auto open = view->prompts.find(prompt_id);
     if (open == view->prompts.end() || open->second->answered) return;
     open->second->answered = true;
-    open->second->answer_json = answer_json == nullptr ? "" : answer_json;
+    open->second->answer_json = answer;
     open->second->loop->quit();
 }

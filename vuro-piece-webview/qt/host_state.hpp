@@ -184,6 +184,8 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error);
 void watch_downloads(QWebEngineProfile* profile);
 void watch_cookies(QWebEngineProfile* profile);
 bool has_running_downloads(const QWebEngineProfile* profile);
+// Cancels the downloads the view asked about that are not answered yet.
+void drop_unanswered_downloads(VuroXamlHandle own_handle);
 // A page's filter decided a request of the main-frame kind, which a
 // download's request also is; its framework address is remembered while
 // the filter's last word on it is a block, so that a download of it is

@@ -175,6 +175,7 @@ quint32 probe_world(const WebViewCtx& view) {
 }
 
 void release_view(const std::shared_ptr<WebViewCtx>& view) {
+    drop_unanswered_downloads(view->own_handle);
     if (view->open_prompts > 0) {
         // The page is still inside a prompt call: end its waits and let the
         // last one finish the teardown once the stack has unwound.

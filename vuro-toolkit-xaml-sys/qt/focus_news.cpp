@@ -306,6 +306,31 @@ void pass_news_on(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(catcher);
 }
 
+// The widget the news is of, or that holds the object it is of. Only the
+// objects are asked: the engine builds the accessible parts of a page
+// without run-time type information.
+QWidget* widget_of(const QAccessibleEvent* event) {
+    for (QObject* object = event->object(); object != nullptr; object = object->parent()) {
+        if (object->isWidgetType()) return static_cast<QWidget*>(object);
+    }
+    return nullptr;
+}
+
+// Whether a question stands over the widget's window and holds the keyboard:
+// the widget then takes none, whatever moves among the window's controls
+// (a tab brought to the front behind a download's question).
+bool under_question(const QWidget* widget) {
+    const QWidget* question = QApplication::activeModalWidget();
+    if (widget == nullptr || question == nullptr || !question->isVisible() || question->isAncestorOf(widget) ||
+        question == widget)
+        return false;
+    if (question->windowModality() == Qt::ApplicationModal) return true;
+    for (const QWidget* over = question->parentWidget(); over != nullptr; over = over->parentWidget()) {
+        if (over->window() == widget->window()) return true;
+    }
+    return false;
+}
+
 void catch_focus_news(QAccessibleEvent* event) {
     NewsCatcher& catcher = news_catcher();
     QObject* about = event->object();
@@ -318,6 +343,7 @@ void catch_focus_news(QAccessibleEvent* event) {
         });
     if (event->type() == QAccessible::NameChanged && about != nullptr && about == catcher.name_hushed) return;
     if (event->type() != QAccessible::Focus) return pass_news_on(event);
+    if (under_question(widget_of(event))) return;
     if (lands_in_held_window()) {
         catcher.held_window_news = true;
         return;

@@ -1729,12 +1729,12 @@ def check_reload_keeps_keyboard(reader, browser):
 CLICK_ONCE_IN = "location.search == '%s' ? (document.getElementById('%s').click() || 'clicked') : 'not yet'"
 
 
-def ask_download(address, query, link):
-    """The steps that open the files page under its own query and click the
-    link to a file there, up to the download's question."""
+def ask_download(address, query, link, page="page:2"):
+    """The steps that open the files page under its own query in that page
+    and click the link to a file there, up to the download's question."""
     return ({"op": "input", "id": "address", "text": address + "/files.html" + query},
             {"op": "submit", "id": "address"},
-            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % (query, link),
+            {"op": "web_eval", "id": page, "script": CLICK_ONCE_IN % (query, link),
              "text": "clicked", "timeout_secs": DEADLINE_SECS},
             {"op": "assert_presented"})
 
@@ -2580,6 +2580,40 @@ def check_second_start_told(reader, browser, address):
             news.stop()
 
 
+def check_second_start_over_question(reader, browser, address):
+    """A second start with a link while a download's question is up: the
+    question keeps the keyboard, read as its Cancel button in the dialog the
+    question names, and nothing else is heard taking it; the new tab is
+    there, named by its page, which loaded behind the question."""
+    question = "Download \u201cnotes.bin\u201d?"
+    tabs = len(page_tabs(reader))
+    page = f"page:{[reader.selected(n) for n in page_tabs(reader)].index(True) + 1}"
+    news = reader.listen("object:state-changed:focused")
+    heard = []
+    try:
+        run_steps(browser, "the download's question did not show", ask_download(address, "?handed", "notes", page))
+        asked = lambda: focused_controls(reader) == ["Cancel"] and reader.named(reader.at.ROLE_DIALOG, question)
+        wait_until(f"a dialog named {question!r} with its Cancel button alone focused", asked)
+        # What was heard up to the question's taking the keyboard is not the second start's.
+        wait_until("the question's Cancel button heard taking the keyboard",
+                   lambda: heard.extend(heard_of_program(reader, news)) or heard[-1:] == [("push button", "Cancel")],
+                   shows=lambda: f"heard {heard}")
+        heard.clear()
+        browser.second_start({"args": [address + "/b.html?over-question"], "front": True})
+        wait_until("the new tab read as 'Beta page' behind the question", lambda: len(page_tabs(reader)) == tabs + 1
+                   and "Beta page" in [n.name for n in page_tabs(reader)],
+                   shows=lambda: f"tabs read: {reader.describe(page_tabs(reader))}")
+        wait_until(f"the question {question!r} still with the keyboard on Cancel", asked,
+                   shows=lambda: f"focused now {focused_now(reader)}")
+        heard.extend(heard_of_program(reader, news))
+        if any(each != ("push button", "Cancel") for each in heard):
+            raise Failure(f"with the question up, a reader heard the keyboard taken by {heard}")
+    finally:
+        news.stop()
+        x_step(browser, "x_key", {"keys": "Escape"})
+        browser.ask({"op": "assert_not_presented"})
+
+
 def desktop_checks(reader, browser, address):
     """Under another window manager with an input method typing: the main
     path, the input method's text, windows closing, the window minimised and
@@ -2593,6 +2627,7 @@ def desktop_checks(reader, browser, address):
                 {"op": "navigate", "route": "about"}, {"op": "wait_for", "id": "about_page"}), "About Pellix"),
             lambda: check_window_round_trips(reader, browser),
             lambda: check_second_start_told(reader, browser, address),
+            lambda: check_second_start_over_question(reader, browser, address),
             lambda: check_composed_text_told(reader, browser))
 
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -445,6 +446,85 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     }
 }
 
+// Whether any file under `folder` holds exactly `bytes`.
+bool some_file_holds(const fs::path& folder, const std::string& bytes) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error) || entry.file_size(error) != bytes.size()) continue;
+        std::ifstream in(entry.path());
+        if (std::string(std::istreambuf_iterator<char>(in), {}) == bytes) return true;
+    }
+    return false;
+}
+
+// A person may take their time over a download's question; the engine goes
+// on meanwhile, so a page opened in another view loads before the answer.
+// Saved, the file lands at its target; declined, or its view gone before
+// an answer, nothing of it is left on disk and nothing more is told of it.
+TEST_F(WebEngineTest, PagesLoadWhileADownloadQuestionWaitsAndItsAnswerDecidesTheFile) {
+    const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-asked-" + std::to_string(::getpid()));
+    const fs::path data = std::getenv("VURO_DATA_DIR");
+    enum class Answer { save, decline, view_gone };
+    for (const Answer answer : {Answer::save, Answer::decline, Answer::view_gone}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        fs::create_directories(folder);
+        const fs::path target = *webview_unique_download_path(folder, "saved.bin");
+        VuroXamlHandle view = open("index.html");
+        ASSERT_TRUE(loaded("index.html"));
+        seen.urls.clear();
+        seen.notices.clear();
+        bool answered = false;
+        std::string other_title;
+        const auto download_notices = [&] {
+            std::vector<DownloadNotice> told;
+            for (const std::string& text : seen.notices) {
+                const auto notice = read_notice(text);
+                if (const auto* download = notice ? std::get_if<DownloadNotice>(&*notice) : nullptr)
+                    told.push_back(*download);
+            }
+            return told;
+        };
+        seen.on_prompt = [&](const std::string& document) {
+            const std::uint64_t id = std::get<Download>(*read_prompt_report(document)).id;
+            QTimer::singleShot(0, [&, view, id] {
+                VuroXamlHandle other = open("storage.html");
+                other_title = loaded("storage.html") ? evaluate(other, "document.title") : "no page";
+                if (answer == Answer::view_gone) {
+                    vuro_webview_xaml_destroy(view);
+                    vuro_xaml_destroy(view);
+                    std::erase(views, view);
+                } else {
+                    const std::string reply = answer == Answer::save
+                                                  ? "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}"
+                                                  : std::string("{\"ok\":false}");
+                    vuro_webview_xaml_answer_prompt(view, id, reply.c_str());
+                }
+                answered = true;
+            });
+        };
+        vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
+        ASSERT_TRUE(wait_until([&] { return answered; }));
+        EXPECT_EQ(other_title, value("\"Storage\""));
+        if (answer == Answer::save) {
+            ASSERT_TRUE(wait_until([&] {
+                return !download_notices().empty() && download_notices().back().phase != DownloadPhase::Running;
+            }));
+            EXPECT_EQ(download_notices().back().phase, DownloadPhase::Done) << download_notices().back().text;
+            EXPECT_EQ(download_notices().back().path, target.string());
+            std::ifstream in(target);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "payload");
+            EXPECT_FALSE(fs::exists(fs::path(target) += ".download"));
+        } else {
+            // The engine may still be writing what it was cancelled over.
+            EXPECT_TRUE(wait_until([&] { return !some_file_holds(data, "payload"); }));
+            EXPECT_TRUE(download_notices().empty());
+        }
+        EXPECT_FALSE(some_file_holds(data, "payload")) << "nothing held after the answer";
+        webview_release_download_path(target);
+        fs::remove_all(folder);
+    }
+}
+
 TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddress) {
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
@@ -497,12 +577,14 @@ TEST_F(WebEngineTest, ADownloadOfAnAddressThatNamesNoFileIsOfferedAsDownload) {
 // after: its load still ends with a report, of no page, every time.
 TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone) {
     int asked = 0;
+    int answered = 0;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
         ++asked;
-        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+        QTimer::singleShot(0, [this, &answered, id = std::get<Download>(*report).id] {
             vuro_webview_xaml_answer_prompt(views.back(), id, "{\"ok\":false}");
+            ++answered;
         });
     };
     VuroXamlHandle view = open("file.bin");
@@ -513,7 +595,9 @@ TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone
     EXPECT_TRUE(seen.urls.empty()) << seen.urls.front();
     // The engine asks about a download only after its load has ended; the
     // view must outlive that question, as the engine reads its page then.
-    ASSERT_TRUE(wait_until([&] { return asked == 2; }));
+    // The question waits for its answer no longer inside the engine's call,
+    // so the test waits for the answer, which reads the test's views.
+    ASSERT_TRUE(wait_until([&] { return asked == 2 && answered == 2; }));
 }
 
 // The image format plugins this process has loaded so far.
@@ -818,13 +902,17 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
     vuro_webview_xaml_set_content_filter(view, content_filter_register(blocking), "");
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     std::set<std::string> asked_to_save;
+    int asks = 0;
+    int answers = 0;
     seen.on_prompt = [&](const std::string& document) {
         auto report = read_prompt_report(document);
         if (!report || !std::holds_alternative<Download>(*report)) return;
         asked_to_save.insert(std::get<Download>(*report).url);
+        ++asks;
         // Answered in whichever view asked.
-        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+        QTimer::singleShot(0, [this, &answers, id = std::get<Download>(*report).id] {
             for (VuroXamlHandle open : views) vuro_webview_xaml_answer_prompt(open, id, "{\"ok\":false}");
+            ++answers;
         });
     };
     QWidget* widget = vuro_xaml_handle_widget(view);
@@ -878,6 +966,8 @@ TEST_F(WebEngineTest, EveryWayADownloadStartsIsDecidedByTheRequestFilter) {
         ->findChild<QWebEnginePage*>()
         ->download(QUrl(QString::fromStdString(site.url("/blocked-navigation.bin"))));
     EXPECT_TRUE(wait_until([&] { return asked_to_save.contains(site.url("/blocked-navigation.bin")); }));
+    // The answers read the test's views.
+    EXPECT_TRUE(wait_until([&] { return answers == asks; }));
 }
 
 // Serves a download that never ends by itself: the headers and the first
@@ -1012,8 +1102,7 @@ TEST_F(StalledDownloadTest, ADownloadBrokenOffAndStartedAgainIsNotAskedForTwice)
 TEST_F(StalledDownloadTest, ADownloadAnsweredAfterItsFirstBytesCameReportsItsSizeWhileItRuns) {
     std::uint64_t asked = 0;
     VuroXamlHandle view = nullptr;
-    // The question waits inside the engine's call, so its answer comes from
-    // the event loop: once the first bytes of the body have gone out and the
+    // Answered once the first bytes of the body have gone out and the
     // question was open for two seconds, long enough for the engine to have
     // counted them before the answer, as it has for a person's answer.
     QDeadlineTimer held;
