@@ -22,7 +22,6 @@
 #include "common/contain.hpp"
 #include "desktop_settings.hpp"
 #include "edit_commands.hpp"
-#include "font_warm_up.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
 #include "vuro/xaml/qt_widgets.hpp"
@@ -98,7 +97,6 @@ bool make_application() {
     if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
     // Lives as long as the process, like the platform application it stands for.
     new VuroApp(argc, argv);
-    start_font_warm_up();
     return true;
 }
 

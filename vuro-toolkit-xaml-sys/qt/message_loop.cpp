@@ -13,7 +13,6 @@
 #include "common/frame_requests.hpp"
 #include "common/post_queue.hpp"
 #include "dispatcher.hpp"
-#include "font_warm_up.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/shell.h"
 
@@ -78,11 +77,9 @@ int32_t vuro_xaml_run(VuroXamlWindow*) {
         // the copy to the clipboard manager.
         hand_clipboard_to_manager();
         // The application lives as long as the process, so nothing else
-        // waits for work handed to Qt's pool (pictures being decoded) or for
-        // the fonts' warm-up; the exit handlers would unload the code they
-        // still run in.
+        // waits for work handed to Qt's pool (pictures being decoded); the
+        // exit handlers would unload the code it still runs in.
         QThreadPool::globalInstance()->waitForDone();
-        wait_for_font_warm_up();
         // A delayed call whose arming the loop never reached: its record is
         // ours (its data stays its poster's).
         for (const PostedCall& call : post_queue().take_all(&arm_delayed_call))
