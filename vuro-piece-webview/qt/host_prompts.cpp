@@ -30,6 +30,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
+#include "download_move.hpp"
 #include "host_page.hpp"
 #include "host_state.hpp"
 #include "vuro/spec/app_dirs.hpp"
@@ -79,12 +80,18 @@ namespace fs = std::filesystem;
 // accepted at once into a file of a private folder of the program's and
 // paused while its question waits; saved, it goes on and is moved to its
 // target once whole; declined, it is cancelled and what came of it removed.
+// A target on another file system takes a copy, which the download waits
+// for, still running, until the file is whole there.
 struct TrackedDownload {
     QPointer<QWebEngineDownloadRequest> download;
     QPointer<QWebEngineProfile> profile;  // kept while the download runs
     VuroXamlHandle own = nullptr;
-    fs::path held;    // where the engine writes it
-    fs::path target;  // where the answer put it; empty while its question waits
+    fs::path held;                   // where the engine writes it
+    fs::path target;                 // where the answer put it; empty while its question waits
+    OwnedFd target_partial;          // on another file system: the partial file the copy fills, made at the answer
+    std::shared_ptr<CopyMove> copy;  // the copy to the target under way, once the engine is done
+    qint64 received = 0;             // what the engine took in all, once done
+    qint64 total = -1;
     bool answered() const { return !target.empty(); }
 };
 
@@ -129,22 +136,11 @@ std::optional<fs::path> held_downloads_folder() {
     return held;
 }
 
-// Moves a whole held file to its target, never over a file that came there
-// meanwhile; across file systems by a copy.
-std::error_code move_held_file(const fs::path& from, const fs::path& to) {
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return {};
-    }
-    if (errno == EEXIST) return std::make_error_code(std::errc::file_exists);
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::none, error);
-    if (error && error != std::errc::file_exists) {
-        std::error_code ignored;
-        fs::remove(to, ignored);
-    }
-    if (!error) fs::remove(from, error);
-    return error;
+bool on_one_file_system(const fs::path& file, const fs::path& other_folder) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(file.parent_path().c_str(), &first) == 0 && ::stat(other_folder.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev;
 }
 
 // Completed or cancelled, read from the state the engine reports, which it
@@ -155,11 +151,11 @@ bool has_ended(const QWebEngineDownloadRequest& download) {
            download.state() == QWebEngineDownloadRequest::DownloadCancelled || download.isFinished();
 }
 
-QJsonObject progress_notice(std::uint64_t id, const QWebEngineDownloadRequest& download, qint64 received) {
+QJsonObject progress_notice(std::uint64_t id, qint64 received, qint64 total) {
     return QJsonObject{{"kind", "download"},
                        {"id", static_cast<qint64>(id)},
                        {"received", received},
-                       {"total", download.totalBytes()},
+                       {"total", total},
                        {"state", "running"}};
 }
 
@@ -173,23 +169,64 @@ void send_download_notice(VuroXamlHandle own, const QJsonObject& notice) {
         callback(view == nullptr ? 0 : view->context, text.c_str());
 }
 
+// Ends a download whose file went to its target, or failed to: the piece
+// hears of the end, and nothing held of it is left.
+void end_download(std::map<std::uint64_t, TrackedDownload>::iterator found, QJsonObject notice) {
+    const TrackedDownload ended = std::move(found->second);
+    tracked_downloads().erase(found);
+    remove_held_files(ended);
+    send_download_notice(ended.own, notice);
+    release_if_unused(ended.profile);
+}
+
+void mark_moved(QJsonObject& notice, const TrackedDownload& entry, const std::error_code& error) {
+    if (!error) {
+        notice.insert("state", "done");
+        notice.insert("path", QString::fromStdString(entry.target.string()));
+        return;
+    }
+    notice.insert("state", "failed");
+    notice.insert("text", error == std::errc::operation_canceled ? QStringLiteral("canceled")
+                                                                 : QString::fromStdString(error.message()));
+}
+
+void end_copied_download(std::uint64_t id, std::error_code error) {
+    const auto found = tracked_downloads().find(id);
+    if (found == tracked_downloads().end()) return;
+    QJsonObject notice = progress_notice(id, found->second.received, found->second.total);
+    mark_moved(notice, found->second, error);
+    end_download(found, std::move(notice));
+}
+
+// The engine is done with a download: its whole file goes to its target, at
+// once on one file system, else by a copy that ends the download later.
+void move_to_target(std::map<std::uint64_t, TrackedDownload>::iterator found) {
+    TrackedDownload& entry = found->second;
+    entry.received = entry.download->receivedBytes();
+    entry.total = entry.download->totalBytes();
+    QJsonObject notice = progress_notice(found->first, entry.received, entry.total);
+    const std::error_code renamed = rename_no_replace(entry.held, entry.target);
+    if (renamed != std::errc::cross_device_link) {
+        mark_moved(notice, entry, renamed);
+        end_download(found, std::move(notice));
+        return;
+    }
+    const std::uint64_t id = found->first;
+    entry.copy = start_copy_move(entry.held, std::move(entry.target_partial), partial_of(entry.target), entry.target,
+                                 [id](std::error_code error) { end_copied_download(id, error); });
+}
+
 // Tells the piece of a download's progress or end, once its question was answered.
 void report_download(std::uint64_t id, const QWebEngineDownloadRequest* from) {
     const auto found = tracked_downloads().find(id);
-    if (found == tracked_downloads().end() || found->second.download != from || !found->second.answered()) return;
+    if (found == tracked_downloads().end() || found->second.download != from || !found->second.answered() ||
+        found->second.copy)
+        return;
     QWebEngineDownloadRequest* download = found->second.download;
     const TrackedDownload& entry = found->second;
-    QJsonObject notice = progress_notice(id, *download, download->receivedBytes());
+    QJsonObject notice = progress_notice(id, download->receivedBytes(), download->totalBytes());
     switch (download->state()) {
-        case QWebEngineDownloadRequest::DownloadCompleted:
-            if (const std::error_code error = move_held_file(entry.held, entry.target)) {
-                notice.insert("state", "failed");
-                notice.insert("text", QString::fromStdString(error.message()));
-            } else {
-                notice.insert("state", "done");
-                notice.insert("path", QString::fromStdString(entry.target.string()));
-            }
-            break;
+        case QWebEngineDownloadRequest::DownloadCompleted: move_to_target(found); return;
         case QWebEngineDownloadRequest::DownloadCancelled:
             notice.insert("state", "failed");
             notice.insert("text", "canceled");
@@ -200,15 +237,11 @@ void report_download(std::uint64_t id, const QWebEngineDownloadRequest* from) {
             break;
         default: break;
     }
-    const VuroXamlHandle own = entry.own;
-    QPointer<QWebEngineProfile> profile;
     if (has_ended(*download)) {
-        remove_held_files(entry);
-        profile = entry.profile;
-        tracked_downloads().erase(found);
+        end_download(found, std::move(notice));
+        return;
     }
-    send_download_notice(own, notice);
-    if (profile) release_if_unused(profile);
+    send_download_notice(entry.own, notice);
 }
 
 // The engine tells of new bytes before it updates the size they came
@@ -253,8 +286,12 @@ bool answer_download(const WebViewCtx& view, std::uint64_t id, std::string_view 
     // Until it is whole, it shows in its target's folder under a name that
     // does not look finished, as one written there would, and holds its
     // name there against other programs' downloads: the same file, where
-    // both folders are on one file system.
-    (void)::link(partial_of(found->second.held).c_str(), partial_of(*target).c_str());
+    // both folders are on one file system, else the file its copy fills,
+    // open for writing from now on.
+    if (on_one_file_system(found->second.held, target->parent_path()))
+        (void)::link(partial_of(found->second.held).c_str(), partial_of(*target).c_str());
+    else if (auto made = create_partial_file(partial_of(*target)))
+        found->second.target_partial = std::move(*made);
     const QPointer<QWebEngineDownloadRequest> download = found->second.download;
     if (!download) {
         drop_download(found);
@@ -263,8 +300,9 @@ bool answer_download(const WebViewCtx& view, std::uint64_t id, std::string_view 
     // While it waited the engine wrote what came, but told of none of it.
     std::error_code unknown;
     const auto written = static_cast<qint64>(fs::file_size(partial_of(found->second.held), unknown));
-    send_download_notice(found->second.own,
-                         progress_notice(id, *download, std::max(download->receivedBytes(), unknown ? 0 : written)));
+    send_download_notice(
+        found->second.own,
+        progress_notice(id, std::max(download->receivedBytes(), unknown ? 0 : written), download->totalBytes()));
     if (has_ended(*download))
         report_download(id, download);
     else
@@ -415,7 +453,11 @@ void watch_downloads(QWebEngineProfile* profile) {
                          const std::string held = std::to_string(::getpid()) + '-' + std::to_string(id);
                          download->setDownloadDirectory(QString::fromStdString(folder->string()));
                          download->setDownloadFileName(QString::fromStdString(held));
-                         tracked_downloads()[id] = TrackedDownload{download, profile, own, *folder / held, {}};
+                         TrackedDownload& entry = tracked_downloads()[id];
+                         entry.download = download;
+                         entry.profile = profile;
+                         entry.own = own;
+                         entry.held = *folder / held;
                          watch_progress(download, id);
                          download->accept();
                          download->pause();
@@ -431,6 +473,10 @@ extern "C" void vuro_webview_xaml_cancel_download(uint64_t prompt_id) {
     using namespace vuro::webview::qt;
     const auto found = tracked_downloads().find(prompt_id);
     if (found == tracked_downloads().end() || !found->second.answered()) return;
+    if (found->second.copy) {
+        found->second.copy->stop = true;
+        return;
+    }
     // Copied out: cancelling reports at once, which ends the entry.
     const QPointer<QWebEngineDownloadRequest> download = found->second.download;
     if (download && !has_ended(*download)) download->cancel();

@@ -1,8 +1,10 @@
 // The Qt host against a real web engine, offscreen. One persistent profile
 // is shared by the tests (the engine starts once); each test makes its own
 // view and waits on what the engine reports, with a deadline.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +60,7 @@
 #include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/shell.h"
 
+#include "../download_move.hpp"
 #include "../host_state.hpp"
 #include "engine_wait.hpp"
 
@@ -116,6 +120,16 @@ void on_message(VuroCtx, const char* message, const char* url, uint8_t main_fram
 
 std::atomic<int> ad_requests{0};
 
+// More than the small file system the tests mount takes, in bytes of a pattern.
+const std::string& big_download() {
+    static const std::string bytes = [] {
+        std::string pattern(256 * 1024, '\0');
+        for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        return pattern;
+    }();
+    return bytes;
+}
+
 ResourceResponse serve(ResourceRequest request) {
     ResourceResponse response;
     response.content_type = "text/html";
@@ -149,6 +163,9 @@ ResourceResponse serve(ResourceRequest request) {
         response.body = std::make_shared<const std::string>(
             "<html><body style='margin:0'><a id=link href='index.html' style='position:absolute;left:0;top:0;"
             "width:300px;height:200px;display:block'>Harbour</a></body></html>");
+    } else if (request.path == "big.bin") {
+        response.content_type = "application/octet-stream";
+        response.body = std::make_shared<const std::string>(big_download());
     } else if (request.path == "storage.html") {
         response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
@@ -523,6 +540,115 @@ TEST_F(WebEngineTest, PagesLoadWhileADownloadQuestionWaitsAndItsAnswerDecidesThe
         webview_release_download_path(target);
         fs::remove_all(folder);
     }
+}
+
+// A small file system of the test's own, for a target's disk that fills;
+// absent where the test may not mount one.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const fs::path& at) : at_(at) {
+        fs::create_directories(at_);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(at_, ignored);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+// A target on another file system than the program's data (a USB stick, a
+// share) takes a copy of the whole file: made while the engine told of the
+// download's end, it held every window still for as long as a big file took
+// to copy. The download reads as running until the file is whole at its
+// target; one whose copy fails (the target's disk full) reads as failed
+// with the reason, and nothing of it is left under the target's name, in
+// its folder or in the program's data.
+TEST_F(WebEngineTest, ADownloadToAnotherFileSystemIsCopiedAfterTheEnginesCallAndNamedOnceWhole) {
+    const fs::path data = std::getenv("VURO_DATA_DIR");
+    const fs::path shared_memory = "/dev/shm";
+    struct stat data_info {};
+    struct stat shared_memory_info {};
+    if (::stat(data.c_str(), &data_info) != 0 || ::stat(shared_memory.c_str(), &shared_memory_info) != 0 ||
+        data_info.st_dev == shared_memory_info.st_dev)
+        GTEST_SKIP() << shared_memory << " is no file system other than that of " << data << " here";
+    const SmallFileSystem small(fs::path(::testing::TempDir()) / ("vuro-small-" + std::to_string(::getpid())));
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    QWebEngineProfile* profile = vuro_xaml_handle_widget(view)->findChild<QWebEnginePage*>()->profile();
+    for (const bool fills : {false, true}) {
+        SCOPED_TRACE(fills ? "its disk fills" : "room enough");
+        if (fills && !small.mounted()) {
+            std::cout << "[  SKIPPED ] a disk that fills: no file system may be mounted here\n";
+            continue;
+        }
+        const fs::path folder = fills ? fs::path(::testing::TempDir()) / ("vuro-small-" + std::to_string(::getpid()))
+                                      : shared_memory / ("vuro-elsewhere-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const fs::path target = *webview_unique_download_path(folder, "big.bin");
+        seen.notices.clear();
+        const auto ended = [&]() -> std::optional<DownloadNotice> {
+            for (const std::string& text : seen.notices) {
+                const auto notice = read_notice(text);
+                const auto* download = notice ? std::get_if<DownloadNotice>(&*notice) : nullptr;
+                if (download != nullptr && download->phase != DownloadPhase::Running) return *download;
+            }
+            return std::nullopt;
+        };
+        seen.on_prompt = [&](const std::string& document) {
+            const std::uint64_t id = std::get<Download>(*read_prompt_report(document)).id;
+            const std::string answer = "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}";
+            QTimer::singleShot(0, [view, id, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
+        };
+        // Heard after the host, inside the engine's call that tells of the end.
+        std::optional<bool> ended_in_engines_call;
+        const QMetaObject::Connection watching =
+            QObject::connect(profile, &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest* download) {
+                auto look = [&, download] {
+                    if (download->state() == QWebEngineDownloadRequest::DownloadCompleted && !ended_in_engines_call)
+                        ended_in_engines_call = ended().has_value();
+                };
+                QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, look);
+                QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, look);
+                QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, look);
+            });
+        vuro_webview_xaml_navigate(view, (resources.base_url() + "big.bin").c_str());
+        ASSERT_TRUE(wait_until([&] { return ended().has_value(); }));
+        QObject::disconnect(watching);
+        EXPECT_EQ(ended_in_engines_call, std::optional(false));
+        if (fills) {
+            EXPECT_EQ(ended()->phase, DownloadPhase::Failed);
+            EXPECT_EQ(ended()->text, std::make_error_code(std::errc::no_space_on_device).message());
+            EXPECT_TRUE(fs::is_empty(folder)) << "neither the file nor its partial file is left";
+        } else {
+            EXPECT_EQ(ended()->phase, DownloadPhase::Done) << ended()->text;
+            EXPECT_EQ(ended()->path, target.string());
+            EXPECT_EQ(ended()->received, big_download().size());
+            std::ifstream in(target);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == big_download());
+            EXPECT_EQ(fs::directory_iterator(folder)->path(), target) << "its partial file is gone";
+            fs::remove_all(folder);
+        }
+        EXPECT_FALSE(some_file_holds(data, big_download())) << "nothing held after the move";
+        webview_release_download_path(target);
+    }
+}
+
+// A full disk fails the copy with its reason, where a write that failed
+// unseen would name a short file whole.
+TEST(DownloadCopyTest, AFullDiskFailsTheCopyWithItsReason) {
+    const fs::path from = fs::path(::testing::TempDir()) / ("vuro-copy-" + std::to_string(::getpid()));
+    std::ofstream(from) << "payload";
+    const std::atomic<bool> going{false};
+    const vuro::webview::qt::OwnedFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    if (!full) GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(vuro::webview::qt::copy_durably(from, full.get(), going), std::errc::no_space_on_device);
+    fs::remove(from);
 }
 
 TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddress) {
