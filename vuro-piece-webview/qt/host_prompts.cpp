@@ -4,7 +4,10 @@
 // modal dialog would be; a download's go-ahead is asked without one (see
 // TrackedDownload). The piece answers every report exactly once; a view torn
 // down meanwhile ends its waits without an answer, and the page gets the
-// not-accepted default.
+// not-accepted default. While a script dialog or a sign-in waits there, the
+// engine runs no work of any page (none loads, none runs its scripts), and
+// Qt 6.4's widgets take those answers only inside the call that asks; the
+// file choice waits without holding the other pages.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
