@@ -543,23 +543,24 @@ TEST_F(WebEngineTest, PagesLoadWhileADownloadQuestionWaitsAndItsAnswerDecidesThe
 }
 
 // A small file system of the test's own, for a target's disk that fills;
-// absent where the test may not mount one.
+// absent where the test may not mount one. It is reached through its open
+// folder alone, unmounted from the start, so a test that ends early leaves
+// no mount behind.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(const fs::path& at) : at_(at) {
-        fs::create_directories(at_);
-        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
+    explicit SmallFileSystem(const fs::path& at) {
+        fs::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0) {
+            root_ = vuro::webview::qt::OwnedFd(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ::umount2(at.c_str(), MNT_DETACH);
+        }
+        fs::remove(at);
     }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        fs::remove_all(at_, ignored);
-    }
-    bool mounted() const { return mounted_; }
+    bool mounted() const { return static_cast<bool>(root_); }
+    fs::path folder() const { return "/proc/self/fd/" + std::to_string(root_.get()); }
 
 private:
-    fs::path at_;
-    bool mounted_ = false;
+    vuro::webview::qt::OwnedFd root_;
 };
 
 // A target on another file system than the program's data (a USB stick, a
@@ -587,8 +588,8 @@ TEST_F(WebEngineTest, ADownloadToAnotherFileSystemIsCopiedAfterTheEnginesCallAnd
             std::cout << "[  SKIPPED ] a disk that fills: no file system may be mounted here\n";
             continue;
         }
-        const fs::path folder = fills ? fs::path(::testing::TempDir()) / ("vuro-small-" + std::to_string(::getpid()))
-                                      : shared_memory / ("vuro-elsewhere-" + std::to_string(::getpid()));
+        const fs::path folder =
+            fills ? small.folder() : shared_memory / ("vuro-elsewhere-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         const fs::path target = *webview_unique_download_path(folder, "big.bin");
         seen.notices.clear();
