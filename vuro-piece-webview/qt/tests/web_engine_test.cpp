@@ -728,6 +728,93 @@ TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
     EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0, 0}));
 }
 
+// A person may take their time over a sign-in; the engine goes on
+// meanwhile, so a page opened in another view loads before the answer.
+// Signed in, the page that asked opens in the place of the site's refusal
+// (no second history entry); cancelled, the refusal stays and nothing is
+// asked again. Each round has a server of its own: the engine keeps the
+// credentials a site took.
+TEST_F(WebEngineTest, PagesLoadWhileASignInWaitsAndItsAnswerOpensThePageOrLeavesTheRefusal) {
+    for (const bool sign_in : {true, false}) {
+        SCOPED_TRACE(sign_in);
+        SignInServer site;
+        seen.urls.clear();
+        VuroXamlHandle view = nullptr;
+        int asks = 0;
+        bool answered = false;
+        std::string other_title;
+        seen.on_prompt = [&](const std::string& document) {
+            const std::uint64_t id = std::get<Auth>(*read_prompt_report(document)).id;
+            ++asks;
+            QTimer::singleShot(0, [&, id] {
+                VuroXamlHandle other = open("storage.html");
+                other_title = loaded("storage.html") ? evaluate(other, "document.title") : "no page";
+                vuro_webview_xaml_answer_prompt(
+                    view, id, sign_in ? R"({"ok":true,"user":"ann","password":"s3cret"})" : R"({"ok":false})");
+                answered = true;
+            });
+        };
+        view = open_at(site.url(), true);
+        ASSERT_TRUE(wait_until([&] { return answered; }));
+        EXPECT_EQ(other_title, value("\"Storage\""));
+        const std::string title = sign_in ? "Members" : "Closed";
+        EXPECT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value('"' + title + '"'); }));
+        EXPECT_EQ(evaluate(view, "history.length"), value("1"));
+        EXPECT_EQ(asks, 1);
+    }
+}
+
+// Serves a form that posts to a page behind a sign-in (ann with s3cret),
+// and counts the posts that came with those credentials and without.
+class SignInFormServer {
+public:
+    std::string form_url() const { return server.url("/form.html"); }
+    int refused_posts = 0;
+    int signed_posts = 0;
+
+private:
+    void read(QTcpSocket& socket) {
+        const QByteArray head = socket.property("head").toByteArray() + socket.readAll();
+        socket.setProperty("head", head);
+        if (!head.contains("\r\n\r\n") || socket.property("taken").toBool()) return;
+        socket.setProperty("taken", true);
+        QByteArray status = "200 OK\r\n";
+        QByteArray body = "<title>Form</title><form method=post action=/members.html><input name=a value=1></form>";
+        if (head.startsWith("POST /members.html")) {
+            const bool member = head.contains("Authorization: Basic " + QByteArray("ann:s3cret").toBase64());
+            ++(member ? signed_posts : refused_posts);
+            body = member ? "<title>Members</title>" : "<title>Closed</title>";
+            if (!member) status = "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Members\"\r\n";
+        }
+        socket.write("HTTP/1.1 " + status + "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.disconnectFromHost();
+    }
+    LoopbackServer server{[this](QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(*socket); });
+    }};
+};
+
+// A form's post that meets a sign-in goes again only as the engine sends it,
+// with the credentials given: loading its page again would post the form a
+// second time unasked.
+TEST_F(WebEngineTest, AFormPostThatMeetsASignInGoesAgainOnlyWithTheAnswer) {
+    SignInFormServer site;
+    VuroXamlHandle view = open_at(site.form_url(), true);
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Form\""); }));
+    seen.on_prompt = [&](const std::string& document) {
+        const std::uint64_t id = std::get<Auth>(*read_prompt_report(document)).id;
+        QTimer::singleShot(0, [view, id] {
+            vuro_webview_xaml_answer_prompt(view, id, R"({"ok":true,"user":"ann","password":"s3cret"})");
+        });
+    };
+    evaluate(view, "setTimeout(() => document.forms[0].submit()); 'sending'");
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Members\""); }));
+    EXPECT_EQ(site.refused_posts, 1);
+    EXPECT_EQ(site.signed_posts, 1);
+    EXPECT_EQ(seen.prompts.size(), 1U);
+}
+
 // Serves a page whose script saves a file of the same site (a link with the
 // download attribute), and holds each request for the file until the test
 // answers it.
