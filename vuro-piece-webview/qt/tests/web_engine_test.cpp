@@ -764,30 +764,51 @@ TEST_F(WebEngineTest, PagesLoadWhileASignInWaitsAndItsAnswerOpensThePageOrLeaves
     }
 }
 
-// Serves a form that posts to a page behind a sign-in (ann with s3cret),
-// and counts the posts that came with those credentials and without.
-class SignInFormServer {
+// Serves pages that reach for what is behind a sign-in (ann with s3cret):
+// a form that posts to a page and a page that shows an image. Counts the
+// requests for what is behind it that came with those credentials and
+// without, and the loads of the open pages.
+class SignInRequestsServer {
 public:
-    std::string form_url() const { return server.url("/form.html"); }
-    int refused_posts = 0;
-    int signed_posts = 0;
+    std::string url(const std::string& path) const { return server.url(path); }
+    int refused = 0;
+    int signed_in = 0;
+    int open_pages = 0;
 
 private:
+    // A GIF of one transparent pixel.
+    static QByteArray pixel() {
+        return QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    }
     void read(QTcpSocket& socket) {
         const QByteArray head = socket.property("head").toByteArray() + socket.readAll();
         socket.setProperty("head", head);
         if (!head.contains("\r\n\r\n") || socket.property("taken").toBool()) return;
         socket.setProperty("taken", true);
         QByteArray status = "200 OK\r\n";
-        QByteArray body = "<title>Form</title><form method=post action=/members.html><input name=a value=1></form>";
-        if (head.startsWith("POST /members.html")) {
+        QByteArray type = "text/html";
+        QByteArray body;
+        if (head.startsWith("POST /members.html") || head.startsWith("GET /members.gif")) {
             const bool member = head.contains("Authorization: Basic " + QByteArray("ann:s3cret").toBase64());
-            ++(member ? signed_posts : refused_posts);
-            body = member ? "<title>Members</title>" : "<title>Closed</title>";
-            if (!member) status = "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Members\"\r\n";
+            ++(member ? signed_in : refused);
+            if (!member) {
+                status = "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Members\"\r\n";
+                body = "<title>Closed</title>";
+            } else if (head.startsWith("GET")) {
+                type = "image/gif";
+                body = pixel();
+            } else {
+                body = "<title>Members</title>";
+            }
+        } else if (head.startsWith("GET /form.html")) {
+            ++open_pages;
+            body = "<title>Form</title><form method=post action=/members.html><input name=a value=1></form>";
+        } else {
+            ++open_pages;
+            body = "<title>Picture</title><img src=/members.gif onload=\"document.title = 'Shown'\">";
         }
-        socket.write("HTTP/1.1 " + status + "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.write("HTTP/1.1 " + status + "Content-Type: " + type +
+                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket.disconnectFromHost();
     }
     LoopbackServer server{[this](QTcpSocket* socket) {
@@ -795,24 +816,41 @@ private:
     }};
 };
 
-// A form's post that meets a sign-in goes again only as the engine sends it,
-// with the credentials given: loading its page again would post the form a
-// second time unasked.
-TEST_F(WebEngineTest, AFormPostThatMeetsASignInGoesAgainOnlyWithTheAnswer) {
-    SignInFormServer site;
-    VuroXamlHandle view = open_at(site.form_url(), true);
-    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Form\""); }));
-    seen.on_prompt = [&](const std::string& document) {
-        const std::uint64_t id = std::get<Auth>(*read_prompt_report(document)).id;
-        QTimer::singleShot(0, [view, id] {
-            vuro_webview_xaml_answer_prompt(view, id, R"({"ok":true,"user":"ann","password":"s3cret"})");
-        });
+// A form's post or an image that meets a sign-in goes again only as the
+// engine sends it, with the credentials given: loading the page again in
+// its place would post the form a second time unasked, or load the image's
+// page anew around it.
+TEST_F(WebEngineTest, APostOrAnImageThatMeetsASignInGoesAgainOnlyWithTheAnswer) {
+    struct Case {
+        std::string page;
+        std::string first_title;
+        std::string then;  // what the page does next, if anything
+        std::string title;
     };
-    evaluate(view, "setTimeout(() => document.forms[0].submit()); 'sending'");
-    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Members\""); }));
-    EXPECT_EQ(site.refused_posts, 1);
-    EXPECT_EQ(site.signed_posts, 1);
-    EXPECT_EQ(seen.prompts.size(), 1U);
+    for (const Case& round : {Case{"/form.html", "Form", "setTimeout(() => document.forms[0].submit())", "Members"},
+                              Case{"/picture.html", "", "", "Shown"}}) {
+        SCOPED_TRACE(round.page);
+        SignInRequestsServer site;
+        seen.prompts.clear();
+        VuroXamlHandle view = nullptr;
+        seen.on_prompt = [&](const std::string& document) {
+            const std::uint64_t id = std::get<Auth>(*read_prompt_report(document)).id;
+            QTimer::singleShot(0, [&view, id] {
+                vuro_webview_xaml_answer_prompt(view, id, R"({"ok":true,"user":"ann","password":"s3cret"})");
+            });
+        };
+        view = open_at(site.url(round.page), true);
+        if (!round.then.empty()) {
+            ASSERT_TRUE(
+                wait_until([&] { return evaluate(view, "document.title") == value('"' + round.first_title + '"'); }));
+            evaluate(view, round.then);
+        }
+        ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value('"' + round.title + '"'); }));
+        EXPECT_EQ(site.refused, 1);
+        EXPECT_EQ(site.signed_in, 1);
+        EXPECT_EQ(site.open_pages, 1);
+        EXPECT_EQ(seen.prompts.size(), 1U);
+    }
 }
 
 // Serves a page whose script saves a file of the same site (a link with the
