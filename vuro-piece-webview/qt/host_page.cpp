@@ -95,14 +95,16 @@ void on_load_progress(VuroXamlHandle own, int percent) {
     send_state(*view);
 }
 
-// The committed history entry: its place, address and commit time. A commit
-// changes it, even a reload's; a load that committed nothing leaves it.
+}  // namespace
+
 QString history_mark(QWebEnginePage& page) {
     const QWebEngineHistory* history = page.history();
     const QWebEngineHistoryItem item = history->currentItem();
     return QString::number(history->currentItemIndex()) + '|' + QString::number(history->count()) + '|' +
            item.url().toString() + '|' + QString::number(item.lastVisited().toMSecsSinceEpoch());
 }
+
+namespace {
 
 void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     WebViewCtx* view = find_view(own);

@@ -2,10 +2,10 @@
 // synchronously (script dialogs, sign-in, file choice), so each such prompt
 // is reported to the piece and answered inside a local event loop, as a
 // modal dialog would be; a download's go-ahead is asked without one (see
-// TrackedDownload), and so is the sign-in of a page's own load where it
-// can be loaded again (see host_sign_in.cpp). The piece answers every report exactly once; a view torn
-// down meanwhile ends its waits without an answer, and the page gets the
-// not-accepted default.
+// TrackedDownload), and so is the sign-in of a page's own load that can be
+// made again (see host_sign_in.cpp). The piece answers every report exactly
+// once; a view torn down meanwhile ends its waits without an answer, and
+// the page gets the not-accepted default.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -42,37 +42,37 @@ std::uint64_t next_prompt_id() {
     return ++last;
 }
 
-std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report) {
+namespace {
+
+// Reports the prompt and, with a loop, waits in it for the answer.
+std::optional<std::string> report_and_wait(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report,
+                                           QEventLoop* loop, bool& reported) {
     std::shared_ptr<WebViewCtx> view = share_view(own_handle);
     const VuroWebReportCallback callback = host_callbacks().prompt;
-    if (!view || callback == nullptr || view->context == 0) return std::nullopt;
-
-    QEventLoop loop;
-    PromptWait wait{&loop, false, {}};
+    reported = view && callback != nullptr && view->context != 0;
+    if (!reported) return std::nullopt;
+    PromptWait wait{loop, false, {}};
     view->prompts[id] = &wait;
     ++view->open_prompts;
     callback(view->context, report.c_str());
-    if (!wait.answered && !view->torn_down) loop.exec();
+    if (loop != nullptr && !wait.answered && !view->torn_down) loop->exec();
     view->prompts.erase(id);
     if (--view->open_prompts == 0 && view->torn_down) finish_teardown(*view);
     if (!wait.answered) return std::nullopt;
     return std::move(wait.answer_json);
 }
 
+}  // namespace
+
+std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report) {
+    QEventLoop loop;
+    bool reported = false;
+    return report_and_wait(own_handle, id, report, &loop, reported);
+}
+
 std::optional<std::string> report_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report,
                                          bool& reported) {
-    std::shared_ptr<WebViewCtx> view = share_view(own_handle);
-    const VuroWebReportCallback callback = host_callbacks().prompt;
-    reported = view && callback != nullptr && view->context != 0;
-    if (!reported) return std::nullopt;
-    PromptWait wait;
-    view->prompts[id] = &wait;
-    ++view->open_prompts;
-    callback(view->context, report.c_str());
-    view->prompts.erase(id);
-    if (--view->open_prompts == 0 && view->torn_down) finish_teardown(*view);
-    if (!wait.answered) return std::nullopt;
-    return std::move(wait.answer_json);
+    return report_and_wait(own_handle, id, report, nullptr, reported);
 }
 
 void abandon_prompts(WebViewCtx& view) {

@@ -40,17 +40,25 @@ std::optional<GivenSignIn> take_given_sign_in(WebViewCtx& view, const std::strin
     return std::exchange(view.given_sign_in, std::nullopt);
 }
 
-// Loads the page again once the refusal is in, unless it has moved on.
+// Loads the refusal's entry again once it has come, or nothing once the
+// page has moved on. The engine reports no start or end of a load that
+// begins while another is under way, and may report the end of the load
+// before the ask's after it, so what the page shows is read from its
+// history; until the refusal has come this is tried again as loads end.
 void load_page_again(VuroXamlHandle own) {
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->given_sign_in || view->given_sign_in->loading_again) return;
-    if (!view->page || view->loading || view->page->url() != view->given_sign_in->url) {
+    GivenSignIn& given = *view->given_sign_in;
+    const bool committed = view->page && history_mark(*view->page) != given.asked_over;
+    if (!view->page || (committed && view->page->url() != given.url)) {
         view->given_sign_in.reset();
         view->sign_in_asked = false;
         if (view->control) vuro_xaml_await_content_replacement(view->control, false);
         return;
     }
-    view->given_sign_in->loading_again = true;
+    if (!committed) return;
+    given.loading_again = true;
+    note_page_leaving(*view);
     view->page->triggerAction(QWebEnginePage::Reload);
 }
 
@@ -93,10 +101,10 @@ void ask_sign_in(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool
         bool reported = false;
         answer = report_prompt(own, id, report, reported);
         view = find_view(own);
-        if (reported && !answer && view != nullptr) {
+        if (reported && !answer && view != nullptr && view->page) {
             view->sign_ins[site] = 0;
             view->given_sign_in.reset();
-            view->held_sign_in = HeldSignIn{id, url, space, failures, false};
+            view->held_sign_in = HeldSignIn{id, url, space, failures, history_mark(*view->page)};
             *auth = QAuthenticator();  // a null authenticator cancels the sign-in
             return;
         }
@@ -121,32 +129,29 @@ bool answer_held_sign_in(WebViewCtx& view, std::uint64_t id, std::string_view an
     const QJsonObject reply = read_answer(answer);
     // Cancelled, the refusal the engine was given stands.
     if (!reply.value("ok").toBool()) return true;
-    view.given_sign_in = GivenSignIn{
-        held.space, held.url, reply.value("user").toString(), reply.value("password").toString(), held.failures, false};
+    view.given_sign_in = GivenSignIn{.space = held.space,
+                                     .failures = held.failures,
+                                     .user = reply.value("user").toString(),
+                                     .password = reply.value("password").toString(),
+                                     .url = held.url,
+                                     .asked_over = held.asked_over};
     // The page loaded again replaces the refusal: a reader is told of the
     // keyboard landing in the new one, not in the one about to go.
     view.sign_in_asked = true;
     if (view.control) vuro_xaml_await_content_replacement(view.control, true);
-    if (held.refusal_in) on_ui(view.own_handle, &load_page_again);
+    on_ui(view.own_handle, &load_page_again);
     return true;
 }
 
 void note_sign_in_load(WebViewCtx& view, bool started) {
-    if (!started) view.resendable_page_request.clear();
-    // A load that starts once the refusal is in is the page moving on: the
-    // sheet's answer is for nothing then.
-    if (view.held_sign_in) {
-        if (!started)
-            view.held_sign_in->refusal_in = true;
-        else if (view.held_sign_in->refusal_in)
-            view.held_sign_in.reset();
-    }
-    if (view.given_sign_in) {
-        if (started != view.given_sign_in->loading_again)
-            view.given_sign_in.reset();
-        else if (!started)
-            on_ui(view.own_handle, &load_page_again);
-    }
+    if (started) return;
+    view.resendable_page_request.clear();
+    if (!view.given_sign_in) return;
+    // The load again has ended, having taken the credentials or not asked.
+    if (view.given_sign_in->loading_again)
+        view.given_sign_in.reset();
+    else
+        on_ui(view.own_handle, &load_page_again);
 }
 
 void note_page_request(WebViewCtx& view, const QUrl& url, const QByteArray& method) {

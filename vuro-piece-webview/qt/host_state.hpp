@@ -29,6 +29,7 @@
 
 class QAuthenticator;
 class QEventLoop;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -52,17 +53,18 @@ struct HeldSignIn {
     QUrl url;                    // the page that asked
     std::string space;           // the origin and realm asked for
     std::uint32_t failures = 0;  // answers refused before this ask
-    bool refusal_in = false;     // the ask's load has ended
+    QString asked_over;          // the history mark of the page shown as it asked
 };
 
 // Credentials given for a held sign-in, kept only until the page's load
 // again asks for them or ends.
 struct GivenSignIn {
     std::string space;
-    QUrl url;
+    std::uint32_t failures = 0;
     QString user;
     QString password;
-    std::uint32_t failures = 0;
+    QUrl url;
+    QString asked_over;
     bool loading_again = false;
 };
 
@@ -155,6 +157,10 @@ QImage view_capture(WebViewCtx& view);
 WebViewCtx* find_view_of_page(const void* page);
 // The live pages on a profile.
 std::vector<HostPage*> pages_of(const QWebEngineProfile* profile);
+
+// The committed history entry: its place, address and commit time. A commit
+// changes it, even a reload's; a load that committed nothing leaves it.
+QString history_mark(QWebEnginePage& page);
 
 // A load of another page starts: until that page has drawn, the view shows
 // the page before. The engine starts no load of its own for a page asked

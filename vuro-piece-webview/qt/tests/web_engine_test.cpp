@@ -726,6 +726,7 @@ TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
     vuro_webview_xaml_navigate(view, site.staff_url().c_str());
     ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Staff\""); }));
     EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(evaluate(view, "history.length"), value("2")) << "each page once, whenever it was signed in to";
 }
 
 // A person may take their time over a sign-in; the engine goes on
