@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include <QApplication>
-#include <QAuthenticator>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -96,8 +95,8 @@ void on_load_progress(VuroXamlHandle own, int percent) {
     send_state(*view);
 }
 
-// The committed history entry: its place, address and commit time. A commit
-// changes it, even a reload's; a load that committed nothing leaves it.
+}  // namespace
+
 QString history_mark(QWebEnginePage& page) {
     const QWebEngineHistory* history = page.history();
     const QWebEngineHistoryItem item = history->currentItem();
@@ -105,12 +104,15 @@ QString history_mark(QWebEnginePage& page) {
            item.url().toString() + '|' + QString::number(item.lastVisited().toMSecsSinceEpoch());
 }
 
+namespace {
+
 void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->page) return;
     // A load that starts or ends has left the answers of its asks behind,
     // taken or given up on: the next ask refused nothing yet.
     view->sign_ins.clear();
+    note_sign_in_load(*view, info.status() == QWebEngineLoadingInfo::LoadStartedStatus);
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         note_page_leaving(*view);
         view->asked_since_start = false;
@@ -225,43 +227,6 @@ void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
     // Never opened as an engine window: a request nobody accepts is dropped.
 }
 
-void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool proxy, const QString& proxy_host) {
-    WebViewCtx* view = find_view(own);
-    if (view == nullptr) return;
-    const QString host = proxy ? proxy_host : url.host();
-    // The engine asks again for the same address after a refused answer:
-    // the answers given since the user last cancelled are failures. A
-    // cancelled ask refused nothing, so the next one (a reload) is a fresh
-    // request, and so is the site's ask for another page once the user
-    // signed in.
-    const std::string site =
-        to_utf8(host) + '\x1f' + to_utf8(auth->realm()) + '\x1f' + to_utf8(url.toString(QUrl::FullyEncoded));
-    const std::uint32_t failures = view->sign_ins[site];
-    // However the question is answered, the engine goes on to load the site's
-    // page, its refusal or the question again, in place of the page shown.
-    view->sign_in_asked = true;
-    if (view->control) vuro_xaml_await_content_replacement(view->control, true);
-    const std::uint64_t id = next_prompt_id();
-    const std::string report = compact({{"kind", "auth"},
-                                        {"id", static_cast<qint64>(id)},
-                                        {"host", host},
-                                        {"realm", auth->realm()},
-                                        {"proxy", proxy},
-                                        {"failures", static_cast<qint64>(failures)}});
-    const std::optional<std::string> answer = ask_prompt(own, id, report);
-    const QJsonObject reply =
-        answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
-    const bool signed_in = reply.value("ok").toBool();
-    // The view may have gone while the prompt waited.
-    if (WebViewCtx* still = find_view(own)) still->sign_ins[site] = signed_in ? failures + 1 : 0;
-    if (signed_in) {
-        auth->setUser(reply.value("user").toString());
-        auth->setPassword(reply.value("password").toString());
-    } else {
-        *auth = QAuthenticator();  // a null authenticator cancels the sign-in
-    }
-}
-
 // The "ok" answer of a prompt, or none.
 std::optional<QJsonObject> accepted(const std::optional<std::string>& answer) {
     if (!answer) return std::nullopt;
@@ -307,9 +272,10 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [own](QWebEngineNewWindowRequest& request) { on_new_window(own, request); });
     connect(this, &QWebEnginePage::authenticationRequired, this,
-            [own](const QUrl& url, QAuthenticator* auth) { on_auth(own, url, auth, false, {}); });
-    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [own](const QUrl& url, QAuthenticator* auth, const QString& host) { on_auth(own, url, auth, true, host); });
+            [own](const QUrl& url, QAuthenticator* auth) { ask_sign_in(own, url, auth, false, {}); });
+    connect(
+        this, &QWebEnginePage::proxyAuthenticationRequired, this,
+        [own](const QUrl& url, QAuthenticator* auth, const QString& host) { ask_sign_in(own, url, auth, true, host); });
     // The application keeps the exceptions the user granted; the engine's
     // own default (refuse) holds for everything else.
     connect(this, &QWebEnginePage::certificateError, this, [own](QWebEngineCertificateError error) {
@@ -853,6 +819,7 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         info.block(true);
         return;
     }
+    if (main_document) note_page_request(*view, url, info.requestMethod());
     const bool navigation = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
                             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
     if (url.scheme() == "https") {

@@ -2,12 +2,14 @@
 // synchronously (script dialogs, sign-in, file choice), so each such prompt
 // is reported to the piece and answered inside a local event loop, as a
 // modal dialog would be; a download's go-ahead is asked without one (see
-// TrackedDownload). The piece answers every report exactly once; a view torn
-// down meanwhile ends its waits without an answer, and the page gets the
-// not-accepted default. While a script dialog or a sign-in waits there, the
-// engine runs no work of any page (none loads, none runs its scripts), and
-// Qt 6.4's widgets take those answers only inside the call that asks; the
-// file choice waits without holding the other pages.
+// TrackedDownload), and so is the sign-in of a page's own load that can be
+// made again (see host_sign_in.cpp). The piece answers every report exactly
+// once; a view torn down meanwhile ends its waits without an answer, and
+// the page gets the not-accepted default. While a script dialog or any
+// other sign-in waits there, the engine runs no work of any page (none
+// loads, none runs its scripts), and Qt 6.4's widgets take those answers
+// only inside the call that asks; the file choice waits without holding
+// the other pages.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -45,25 +47,42 @@ std::uint64_t next_prompt_id() {
     return ++last;
 }
 
-std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report) {
+namespace {
+
+// Reports the prompt and, with a loop, waits in it for the answer.
+std::optional<std::string> report_and_wait(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report,
+                                           QEventLoop* loop, bool& reported) {
     std::shared_ptr<WebViewCtx> view = share_view(own_handle);
     const VuroWebReportCallback callback = host_callbacks().prompt;
-    if (!view || callback == nullptr || view->context == 0) return std::nullopt;
-
-    QEventLoop loop;
-    PromptWait wait{&loop, false, {}};
+    reported = view && callback != nullptr && view->context != 0;
+    if (!reported) return std::nullopt;
+    PromptWait wait{loop, false, {}};
     view->prompts[id] = &wait;
     ++view->open_prompts;
     callback(view->context, report.c_str());
-    if (!wait.answered && !view->torn_down) loop.exec();
+    if (loop != nullptr && !wait.answered && !view->torn_down) loop->exec();
     view->prompts.erase(id);
     if (--view->open_prompts == 0 && view->torn_down) finish_teardown(*view);
     if (!wait.answered) return std::nullopt;
     return std::move(wait.answer_json);
 }
 
+}  // namespace
+
+std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report) {
+    QEventLoop loop;
+    bool reported = false;
+    return report_and_wait(own_handle, id, report, &loop, reported);
+}
+
+std::optional<std::string> report_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report,
+                                         bool& reported) {
+    return report_and_wait(own_handle, id, report, nullptr, reported);
+}
+
 void abandon_prompts(WebViewCtx& view) {
-    for (auto& [id, wait] : view.prompts) wait->loop->quit();
+    for (auto& [id, wait] : view.prompts)
+        if (wait->loop != nullptr) wait->loop->quit();
 }
 
 void send_notice(WebViewCtx& view, const std::string& notice) {
@@ -490,10 +509,10 @@ extern "C" void vuro_webview_xaml_answer_prompt(VuroXamlHandle handle, uint64_t 
     WebViewCtx* view = find_view(handle);
     if (view == nullptr) return;
     const std::string_view answer = answer_json == nullptr ? std::string_view() : std::string_view(answer_json);
-    if (answer_download(*view, prompt_id, answer)) return;
+    if (answer_download(*view, prompt_id, answer) || answer_held_sign_in(*view, prompt_id, answer)) return;
     auto open = view->prompts.find(prompt_id);
     if (open == view->prompts.end() || open->second->answered) return;
     open->second->answered = true;
     open->second->answer_json = answer;
-    open->second->loop->quit();
+    if (open->second->loop != nullptr) open->second->loop->quit();
 }

@@ -27,7 +27,9 @@
 
 #include "vuro/webview/host.h"
 
+class QAuthenticator;
 class QEventLoop;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -38,9 +40,32 @@ class HostPage;
 
 // The platform's answer to one prompt the host is waiting on.
 struct PromptWait {
-    QEventLoop* loop = nullptr;
+    QEventLoop* loop = nullptr;  // null when nobody waits in one
     bool answered = false;
     std::string answer_json;
+};
+
+// A sign-in that the page's own load met, answered at once as cancelled so
+// that the engine goes on while the person answers: the site's refusal
+// comes in its place meanwhile, and credentials given load the page again.
+struct HeldSignIn {
+    std::uint64_t id = 0;        // the prompt the person answers
+    QUrl url;                    // the page that asked
+    std::string space;           // the origin and realm asked for
+    std::uint32_t failures = 0;  // answers refused before this ask
+    QString asked_over;          // the history mark of the page shown as it asked
+};
+
+// Credentials given for a held sign-in, kept only until the page's load
+// again asks for them or ends.
+struct GivenSignIn {
+    std::string space;
+    std::uint32_t failures = 0;
+    QString user;
+    QString password;
+    QUrl url;
+    QString asked_over;
+    bool loading_again = false;
 };
 
 struct WebViewCtx {
@@ -112,7 +137,12 @@ struct WebViewCtx {
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // answers given since a cancel, by host, realm and address
     bool sign_in_asked = false;  // by the site of the load under way, whose page replaces the one shown
-    bool torn_down = false;      // destroyed while a prompt was open
+    // The request of the page's load under way, while it may be made again
+    // unasked: none for a form's post.
+    QUrl resendable_page_request;
+    std::optional<HeldSignIn> held_sign_in;
+    std::optional<GivenSignIn> given_sign_in;
+    bool torn_down = false;  // destroyed while a prompt was open
 };
 
 // The view behind either of its handles; null when gone.
@@ -127,6 +157,10 @@ QImage view_capture(WebViewCtx& view);
 WebViewCtx* find_view_of_page(const void* page);
 // The live pages on a profile.
 std::vector<HostPage*> pages_of(const QWebEngineProfile* profile);
+
+// The committed history entry: its place, address and commit time. A commit
+// changes it, even a reload's; a load that committed nothing leaves it.
+QString history_mark(QWebEnginePage& page);
 
 // A load of another page starts: until that page has drawn, the view shows
 // the page before. The engine starts no load of its own for a page asked
@@ -209,10 +243,24 @@ void clear_profile_data(QWebEngineProfile* profile);
 // Prompts: reports one and waits for its answer (nullopt: no answer, the
 // page gets the not-accepted default). Notices need no answer.
 std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report);
+// Reports one without waiting: its answer when given inside the call; a
+// later one goes to whoever holds the prompt. `reported` is false when
+// there was nobody to tell.
+std::optional<std::string> report_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report,
+                                         bool& reported);
 std::uint64_t next_prompt_id();
 void send_notice(WebViewCtx& view, const std::string& notice);
 // Ends every open prompt of the view without an answer.
 void abandon_prompts(WebViewCtx& view);
+
+// Sign-in: the engine's ask for the view's page or one of its requests,
+// the person's later answer to a held ask (false: not one), each load of
+// the page as it starts or ends, and each request of the page's own.
+void ask_sign_in(VuroXamlHandle own_handle, const QUrl& url, QAuthenticator* auth, bool proxy,
+                 const QString& proxy_host);
+bool answer_held_sign_in(WebViewCtx& view, std::uint64_t id, std::string_view answer);
+void note_sign_in_load(WebViewCtx& view, bool started);
+void note_page_request(WebViewCtx& view, const QUrl& url, const QByteArray& method);
 
 // Page-data operations ("vuro-web-data:" texts of an evaluation).
 void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view request);

@@ -853,6 +853,132 @@ TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
     vuro_webview_xaml_navigate(view, site.staff_url().c_str());
     ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Staff\""); }));
     EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(evaluate(view, "history.length"), value("2")) << "each page once, whenever it was signed in to";
+}
+
+// A person may take their time over a sign-in; the engine goes on
+// meanwhile, so a page opened in another view loads before the answer.
+// Signed in, the page that asked opens in the place of the site's refusal
+// (no second history entry); cancelled, the refusal stays and nothing is
+// asked again. Each round has a server of its own: the engine keeps the
+// credentials a site took.
+TEST_F(WebEngineTest, PagesLoadWhileASignInWaitsAndItsAnswerOpensThePageOrLeavesTheRefusal) {
+    for (const bool sign_in : {true, false}) {
+        SCOPED_TRACE(sign_in);
+        SignInServer site;
+        seen.urls.clear();
+        VuroXamlHandle view = nullptr;
+        int asks = 0;
+        bool answered = false;
+        std::string other_title;
+        seen.on_prompt = [&](const std::string& document) {
+            const std::uint64_t id = std::get<Auth>(*read_prompt_report(document)).id;
+            ++asks;
+            QTimer::singleShot(0, [&, id] {
+                VuroXamlHandle other = open("storage.html");
+                other_title = loaded("storage.html") ? evaluate(other, "document.title") : "no page";
+                vuro_webview_xaml_answer_prompt(
+                    view, id, sign_in ? R"({"ok":true,"user":"ann","password":"s3cret"})" : R"({"ok":false})");
+                answered = true;
+            });
+        };
+        view = open_at(site.url(), true);
+        ASSERT_TRUE(wait_until([&] { return answered; }));
+        EXPECT_EQ(other_title, value("\"Storage\""));
+        const std::string title = sign_in ? "Members" : "Closed";
+        EXPECT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value('"' + title + '"'); }));
+        EXPECT_EQ(evaluate(view, "history.length"), value("1"));
+        EXPECT_EQ(asks, 1);
+    }
+}
+
+// Serves pages that reach for what is behind a sign-in (ann with s3cret):
+// a form that posts to a page and a page that shows an image. Counts the
+// requests for what is behind it that came with those credentials and
+// without, and the loads of the open pages.
+class SignInRequestsServer {
+public:
+    std::string url(const std::string& path) const { return server.url(path); }
+    int refused = 0;
+    int signed_in = 0;
+    int open_pages = 0;
+
+private:
+    // A GIF of one transparent pixel.
+    static QByteArray pixel() {
+        return QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    }
+    void read(QTcpSocket& socket) {
+        const QByteArray head = socket.property("head").toByteArray() + socket.readAll();
+        socket.setProperty("head", head);
+        if (!head.contains("\r\n\r\n") || socket.property("taken").toBool()) return;
+        socket.setProperty("taken", true);
+        QByteArray status = "200 OK\r\n";
+        QByteArray type = "text/html";
+        QByteArray body;
+        if (head.startsWith("POST /members.html") || head.startsWith("GET /members.gif")) {
+            const bool member = head.contains("Authorization: Basic " + QByteArray("ann:s3cret").toBase64());
+            ++(member ? signed_in : refused);
+            if (!member) {
+                status = "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Members\"\r\n";
+                body = "<title>Closed</title>";
+            } else if (head.startsWith("GET")) {
+                type = "image/gif";
+                body = pixel();
+            } else {
+                body = "<title>Members</title>";
+            }
+        } else if (head.startsWith("GET /form.html")) {
+            ++open_pages;
+            body = "<title>Form</title><form method=post action=/members.html><input name=a value=1></form>";
+        } else {
+            ++open_pages;
+            body = "<title>Picture</title><img src=/members.gif onload=\"document.title = 'Shown'\">";
+        }
+        socket.write("HTTP/1.1 " + status + "Content-Type: " + type +
+                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.disconnectFromHost();
+    }
+    LoopbackServer server{[this](QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(*socket); });
+    }};
+};
+
+// A form's post or an image that meets a sign-in goes again only as the
+// engine sends it, with the credentials given: loading the page again in
+// its place would post the form a second time unasked, or load the image's
+// page anew around it.
+TEST_F(WebEngineTest, APostOrAnImageThatMeetsASignInGoesAgainOnlyWithTheAnswer) {
+    struct Case {
+        std::string page;
+        std::string first_title;
+        std::string then;  // what the page does next, if anything
+        std::string title;
+    };
+    for (const Case& round : {Case{"/form.html", "Form", "setTimeout(() => document.forms[0].submit())", "Members"},
+                              Case{"/picture.html", "", "", "Shown"}}) {
+        SCOPED_TRACE(round.page);
+        SignInRequestsServer site;
+        seen.prompts.clear();
+        VuroXamlHandle view = nullptr;
+        seen.on_prompt = [&](const std::string& document) {
+            const std::uint64_t id = std::get<Auth>(*read_prompt_report(document)).id;
+            QTimer::singleShot(0, [&view, id] {
+                vuro_webview_xaml_answer_prompt(view, id, R"({"ok":true,"user":"ann","password":"s3cret"})");
+            });
+        };
+        view = open_at(site.url(round.page), true);
+        if (!round.then.empty()) {
+            ASSERT_TRUE(
+                wait_until([&] { return evaluate(view, "document.title") == value('"' + round.first_title + '"'); }));
+            evaluate(view, round.then);
+        }
+        ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value('"' + round.title + '"'); }));
+        EXPECT_EQ(site.refused, 1);
+        EXPECT_EQ(site.signed_in, 1);
+        EXPECT_EQ(site.open_pages, 1);
+        EXPECT_EQ(seen.prompts.size(), 1U);
+    }
 }
 
 // Serves a page whose script saves a file of the same site (a link with the
