@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,6 +200,36 @@ void browser_live_tab_limit_effect(const Browser& browser) {
                            });
 }
 
+namespace {
+
+struct SessionItem {
+    std::string url;
+    std::string title;
+    bool is_private = false;
+};
+
+// A tab opened but not yet built is saved as its page will be built from
+// its spec, so that building it changes nothing in the session.
+std::optional<SessionItem> session_item(const Browser& browser, TabId id) {
+    // Saved as history keeps it, without the password of an address typed
+    // with one: the session sat in the preference file in the clear.
+    if (const auto tab = signal_get_tab_map(browser, id)) {
+        std::string url =
+            tab->on_start_page.get() ? std::string() : addr_without_credentials(browser_tab_public_url(*tab));
+        return SessionItem{std::move(url), tab->title.get(), tab->is_private};
+    }
+    return browser.pending_tabs.with([&](const PendingTabs& pending) -> std::optional<SessionItem> {
+        const auto it = pending.find(id);
+        if (it == pending.end()) return std::nullopt;
+        const TabSpec& spec = it->second;
+        std::string url = spec.url.empty() ? std::string()
+                                           : addr_without_credentials(browser_to_public(browser_to_fixture(spec.url)));
+        return SessionItem{std::move(url), spec.title, spec.is_private};
+    });
+}
+
+}  // namespace
+
 Session browser_session_snapshot(const Browser& browser) {
     const auto keys = browser.tab_keys.get();
     const auto selected = browser.selected_key.get();
@@ -216,18 +247,13 @@ Session browser_session_snapshot(const Browser& browser) {
     for (const auto& key : keys) {
         const auto id = browser_parse_tab_key(key);
         if (!id) continue;
-        const auto tab = signal_get_tab_map(browser, *id);
-        if (!tab) continue;
-        // Saved as history keeps it, without the password of an address
-        // typed with one: the session sat in the preference file in the clear.
-        const std::string url =
-            tab->on_start_page.get() ? std::string() : addr_without_credentials(browser_tab_public_url(*tab));
-        const std::string title = tab->title.get();
+        const auto item = session_item(browser, *id);
+        if (!item) continue;
         const auto time = viewed.find(key);
         const std::int64_t seen = time == viewed.end() ? 0 : time->second;
-        if (!tab->is_private) {
+        if (!item->is_private) {
             if (selected_at && position <= *selected_at) chosen = session.tabs.size();
-            session.tabs.push_back(SavedTab{url, title, seen});
+            session.tabs.push_back(SavedTab{std::move(item->url), std::move(item->title), seen});
         }
         position += 1;
     }
@@ -239,11 +265,16 @@ void browser_session_save_effect(const Browser& browser) {
     // Written in the round of the change, not gathered for later: a process
     // killed a moment after a new tab (a crash, a power cut) would lose it.
     // The preference file writes once per round however many changes come.
-    vuro::effect_watch_new([browser] { return browser_session_snapshot(browser); },
-                           [](const Session& now, const Session&) {
-                               vuro::prefs_after_write(kSessionKey,
-                                                       vuro::prefs_store_write(kSessionKey, addr_session_to_json(now)));
-                           });
+    // A run that finds the tabs as they were (a tab built from its spec, a
+    // title or address set again to itself, the restored tabs themselves)
+    // leaves the file alone: each write waits for the disk on this thread.
+    const Session started = vuro::untrack([&] { return browser_session_snapshot(browser); });
+    vuro::effect_apply_on_change_new<Session>(
+        [browser] { return browser_session_snapshot(browser); },
+        [](const Session& now) {
+            vuro::prefs_after_write(kSessionKey, vuro::prefs_store_write(kSessionKey, addr_session_to_json(now)));
+        },
+        started, std::equal_to<Session>(), 1);
 }
 
 void address_text_effect(const Browser& browser) {

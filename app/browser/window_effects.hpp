@@ -42,7 +42,8 @@ void address_text_effect(const Browser& browser);
 void address_editing_effect(const Browser& browser);
 void tab_overview_shown_effect(const Browser& browser, vuro::Signal<bool> list_shown);
 
-// The non-private tabs in strip order, with the selection; tracked.
+// The non-private tabs in strip order, with the selection; a tab not yet
+// built counts as its spec will build it. Tracked.
 Session browser_session_snapshot(const Browser& browser);
 
 }  // namespace pellix

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <map>
+#include <vector>
 
 #include "browser/navigation.hpp"
 #include "browser/startup.hpp"
@@ -204,12 +205,14 @@ public:
         return it->second;
     }
     bool set(std::string_view key, std::string_view text) override {
+        writes.emplace_back(key);
         if (refuses_) return false;
         values[std::string(key)] = std::string(text);
         return true;
     }
     void remove(std::string_view key) override { values.erase(std::string(key)); }
     std::map<std::string, std::string> values;
+    std::vector<std::string> writes;
 
 private:
     bool refuses_;
@@ -236,6 +239,39 @@ TEST_F(SessionTest, TheSessionGoesThroughTheInstalledStoreAndARefusalIsLogged) {
                 const Session session = addr_session_from_json(store->values.at(std::string(kSessionKey)));
                 EXPECT_EQ(session.tabs.at(0).title, "Burst");
             }
+            vuro::prefs_install_store(nullptr);
+        });
+    }
+}
+
+// Each session write waits for the disk on the user-interface thread: a
+// start wrote the tabs it began with as soon as their pages were built (the
+// restored ones back over themselves), and a page that set its title again
+// to the same text wrote the same session once more.
+TEST_F(SessionTest, OnlyAChangeOfTheTabsWritesTheSession) {
+    const struct {
+        const char* what;
+        bool restores;
+    } starts[] = {{"a start address", false}, {"a restored session", true}};
+    for (const auto& start : starts) {
+        on_browser_thread([&] {
+            auto store = std::make_shared<MemoryStore>(false);
+            if (start.restores) store->values[std::string(kSessionKey)] = addr_session_to_json(three_tabs());
+            vuro::prefs_install_store(store);
+            vuro::testing::ScopedEnv env;
+            if (!start.restores) env.set(std::string(kStartUrlVariable), "https://start.example/");
+            Browser b = browser_startup_restore();
+            sync_views(b);
+            settle();
+            EXPECT_TRUE(store->writes.empty()) << start.what << ": written at start-up";
+            const BrowserTab t = selected(b);
+            t.title.set(t.title.get_untracked());
+            settle();
+            EXPECT_TRUE(store->writes.empty()) << start.what << ": written with nothing changed";
+            t.title.set("Renamed");
+            settle();
+            EXPECT_EQ(store->writes.size(), 1u) << start.what;
+            EXPECT_EQ(saved().value_or(Session{}).tabs.back().title, "Renamed") << start.what;
             vuro::prefs_install_store(nullptr);
         });
     }
