@@ -35,6 +35,7 @@
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
 #include "controls/control_support.hpp"
+#include "controls/field_panel_style.hpp"
 #include "controls/icons.hpp"
 #include "edit_commands.hpp"
 #include "host_window.hpp"
@@ -508,8 +509,9 @@ public:
 
 void install_menu_bar_style() {
     if (dynamic_cast<MenuBarStyle*>(QApplication::style()) != nullptr) return;
-    // The same style the application would have used, behind the proxy.
-    QApplication::setStyle(new MenuBarStyle(QStyleFactory::create(QApplication::style()->name())));
+    // The same style the application would have used, behind the proxies.
+    QApplication::setStyle(
+        new MenuBarStyle(with_kept_field_panels(QStyleFactory::create(QApplication::style()->name()))));
 }
 
 void build_menu_items(QMenu* menu, std::string_view text, bool register_accelerators) {

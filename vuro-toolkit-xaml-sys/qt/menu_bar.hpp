@@ -50,7 +50,8 @@ void take_shortcuts_out_of_labels(QMenu* menu);
 // unloaded: every bar builds an overflow button whose icon images cost far
 // more than the rest of the bar, and a bar that fits never shows it. The
 // images load when the icon is first measured or drawn, so what a bar shows
-// is unchanged. Run once, before the first widget is made.
+// is unchanged. Behind it, text fields keep their panels (see
+// controls/field_panel_style.hpp). Run once, before the first widget is made.
 void install_menu_bar_style();
 
 // A key pressed in `focused` (platform key code, modifier mask) runs the
