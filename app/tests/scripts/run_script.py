@@ -352,6 +352,7 @@ import fnmatch
 import http.server
 import json
 import os
+import re
 import secrets
 import select
 import shutil
@@ -783,6 +784,16 @@ class InputMethod:
                                 "/org/freedesktop/IBus/Panel"], address)
         return "interface org.freedesktop.IBus.Panel {" in served
 
+    def focused_context(self):
+        """The input context the daemon hands the panel's lookup tables from:
+        the program's while its field has the keyboard, else the daemon's own
+        stand-in (or nothing)."""
+        address = self.ibus("address").stdout.strip()
+        focused = self.bus_call(["call", "--dest", "org.freedesktop.IBus", "--object-path", "/org/freedesktop/IBus",
+                                 "--method", "org.freedesktop.IBus.CurrentInputContext"], address)
+        path = re.search(r"'([^']*)'", focused)
+        return path.group(1) if path else "none"
+
     def bus_call(self, args, address):
         done = subprocess.run(["gdbus", *args, "--address", address], env=self.environment, capture_output=True,
                               text=True, timeout=X_DEADLINE_SECS)
@@ -833,6 +844,7 @@ class Browser:
         self.display = display
         self.process = None
         self.other_window = None
+        self.input_method = None
         self.kept_frames = {}  # x_window frames kept by name, as (x, y, width, height)
         self.reservation = None
         self.log_path = os.path.join(home, "pellix.log")
@@ -1461,6 +1473,26 @@ def candidate_windows(browser):
     return [rectangle for rectangle in rectangles if rectangle and min(rectangle[2:]) > 20]
 
 
+def panel_state(browser):
+    """What a missing candidate window leaves to tell it by: every window of
+    the panel, mapped or not, small or not, and the input context the daemon
+    has focused, so that a miss shows whether the panel drew its window
+    somewhere else or never heard of the lookup table."""
+    environment = dict(os.environ, DISPLAY=browser.display)
+    found = subprocess.run(["xdotool", "search", "--classname", "ibus-ui-gtk3"], env=environment,
+                           capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    windows = []
+    for window in found.stdout.split():
+        info = subprocess.run(["xwininfo", "-id", window], env=environment, capture_output=True, text=True,
+                              timeout=X_DEADLINE_SECS)
+        fields = dict(line.strip().split(":", 1) for line in info.stdout.splitlines() if ":" in line)
+        keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State")
+        if all(key in fields for key in keys):
+            windows.append((*(int(fields[key]) for key in keys[:4]), fields[keys[4]].strip()))
+    focused = browser.input_method.focused_context() if browser.input_method else "no input method"
+    return f"the panel's windows {windows} (x, y, width, height, map state), the focused input context {focused}"
+
+
 def x_candidates(browser, fields):
     seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
     frame = screen_frame(browser, fields["id"], seconds)
@@ -1474,7 +1506,8 @@ def x_candidates(browser, fields):
             return
         if time.monotonic() > deadline:
             wanted = "none" if fields.get("absent") else f"one by {fields['id']}'s caret (frame {frame})"
-            raise Failure(f"x_candidates: shown {shown} (x, y, width, height), {wanted} within {seconds:.0f} s")
+            raise Failure(f"x_candidates: shown {shown} (x, y, width, height), {wanted} within {seconds:.0f} s; "
+                          f"{panel_state(browser)}")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
@@ -2433,6 +2466,7 @@ def run_document(program, name, document, failures, screens=None):
                 input_bus = SessionBus(os.path.join(home, "runtime"))
             bus_address = portal.address if portal else input_bus.address
             input_method = InputMethod(x_server.display, home, bus_address, str(document["input_method"]))
+            browser.input_method = input_method
             extra_env.update(QT_IM_MODULE="ibus", DBUS_SESSION_BUS_ADDRESS=bus_address)
         if document.get("secure"):
             secure_pages = Pages(document.get("pages") or {}, home)
