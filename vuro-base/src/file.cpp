@@ -36,23 +36,6 @@ std::uint64_t random_word() {
     return (now * 0x9E3779B97F4A7C15ull) ^ (counter.fetch_add(1) << 32) ^ static_cast<std::uint64_t>(::getpid());
 }
 
-// A file descriptor closed on every path out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the result, which can carry a delayed write error.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
 struct Temporary {
     std::filesystem::path path;
     int fd = -1;
@@ -94,14 +77,31 @@ std::expected<std::filesystem::path, std::error_code> name_unnamed(const std::fi
     });
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+}  // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Fd::close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::write(fd, bytes, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        data += n;
+        bytes += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
@@ -114,8 +114,6 @@ std::expected<void, std::error_code> sync_folder(const std::filesystem::path& fo
     if (::fsync(dir.get()) != 0 && errno != EINVAL) return last_error();
     return {};
 }
-
-}  // namespace
 
 std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                        std::span<const std::uint8_t> bytes) {

@@ -24,27 +24,6 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 // A slow disk takes a chunk in a moment, so a stop waits no longer than that.
 constexpr std::size_t kCopyChunkBytes = std::size_t{1} << 20;
 
-std::error_code write_all(int to, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(to, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return {};
-}
-
-// The name given last lasts only once its folder is on the disk too.
-void sync_folder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
 // Where the copies' threads hand their ends to the user-interface thread:
 // an object of the application's, forgotten under the lock once it goes,
 // so that a copy ending after the application tells no one.
@@ -80,13 +59,13 @@ void hand_end(OnceFn<void(std::error_code)> done, std::error_code outcome) {
 
 struct CopyJob {
     fs::path from;
-    OwnedFd partial_fd;
+    Fd partial_fd;
     fs::path partial;
     fs::path to;
     OnceFn<void(std::error_code)> done;
 };
 
-std::error_code copy_and_name(const fs::path& from, OwnedFd partial_fd, const fs::path& partial, const fs::path& to,
+std::error_code copy_and_name(const fs::path& from, Fd partial_fd, const fs::path& partial, const fs::path& to,
                               const std::atomic<bool>& stop) {
     if (!partial_fd) {
         auto made = create_partial_file(partial);
@@ -97,23 +76,13 @@ std::error_code copy_and_name(const fs::path& from, OwnedFd partial_fd, const fs
     if (::close(partial_fd.release()) != 0) return last_error();
     if (stop.load()) return std::make_error_code(std::errc::operation_canceled);
     if (const std::error_code error = rename_no_replace(partial, to)) return error;
-    sync_folder(to.parent_path());
+    // The copy is whole and named either way; a folder that cannot be
+    // flushed is no failure of it.
+    (void)sync_folder(to.parent_path());
     return {};
 }
 
 }  // namespace
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-OwnedFd::~OwnedFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
 
 std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
@@ -124,16 +93,16 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-std::expected<OwnedFd, std::error_code> create_partial_file(const fs::path& path) {
+std::expected<Fd, std::error_code> create_partial_file(const fs::path& path) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags, 0666);
     if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, 0666);
     if (fd < 0) return std::unexpected(last_error());
-    return OwnedFd(fd);
+    return Fd(fd);
 }
 
 std::error_code copy_durably(const fs::path& from, int to, const std::atomic<bool>& stop) {
-    const OwnedFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source) return last_error();
     (void)::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<char> chunk(kCopyChunkBytes);
@@ -145,13 +114,13 @@ std::error_code copy_durably(const fs::path& from, int to, const std::atomic<boo
             return last_error();
         }
         if (got == 0) break;
-        if (const std::error_code error = write_all(to, chunk.data(), static_cast<std::size_t>(got))) return error;
+        if (!write_all(to, chunk.data(), static_cast<std::size_t>(got))) return last_error();
     }
     if (::fsync(to) != 0) return last_error();
     return {};
 }
 
-std::shared_ptr<CopyMove> start_copy_move(fs::path from, OwnedFd partial_fd, fs::path partial, fs::path to,
+std::shared_ptr<CopyMove> start_copy_move(fs::path from, Fd partial_fd, fs::path partial, fs::path to,
                                           OnceFn<void(std::error_code)> done) {
     ready_copy_ends();
     auto move = std::make_shared<CopyMove>();

@@ -13,27 +13,11 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <utility>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/base/file.hpp"
 
 namespace vuro::webview::qt {
-
-// A file descriptor owned alone; closed with it.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept;
-    ~OwnedFd();
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // Names `from` `to` where both are on one file system, never over a file
 // that is there: `cross_device_link` when they are on two, `file_exists`
@@ -42,7 +26,7 @@ std::error_code rename_no_replace(const std::filesystem::path& from, const std::
 
 // Makes the partial file a copy fills, exclusively; one left by an earlier
 // run goes first, as no process writes it (the path's claim saw to that).
-std::expected<OwnedFd, std::error_code> create_partial_file(const std::filesystem::path& path);
+std::expected<Fd, std::error_code> create_partial_file(const std::filesystem::path& path);
 
 // Copies the whole of `from` into the open file `to` and writes it through
 // to its disk, where a failing disk or a share that ran out of room tells
@@ -58,7 +42,7 @@ struct CopyMove {
 // on a thread of its own and names it `to` once whole; `done` runs on the
 // user-interface thread with the outcome, unless the application has ended
 // first. The copy leaves `from` and, failed, `partial` for the caller to remove.
-std::shared_ptr<CopyMove> start_copy_move(std::filesystem::path from, OwnedFd partial_fd, std::filesystem::path partial,
+std::shared_ptr<CopyMove> start_copy_move(std::filesystem::path from, Fd partial_fd, std::filesystem::path partial,
                                           std::filesystem::path to, OnceFn<void(std::error_code)> done);
 
 }  // namespace vuro::webview::qt

@@ -110,7 +110,7 @@ struct TrackedDownload {
     VuroXamlHandle own = nullptr;
     fs::path held;                   // where the engine writes it
     fs::path target;                 // where the answer put it; empty while its question waits
-    OwnedFd target_partial;          // on another file system: the partial file the copy fills, made at the answer
+    Fd target_partial;               // on another file system: the partial file the copy fills, made at the answer
     std::shared_ptr<CopyMove> copy;  // the copy to the target under way, once the engine is done
     qint64 received = 0;             // what the engine took in all, once done
     qint64 total = -1;

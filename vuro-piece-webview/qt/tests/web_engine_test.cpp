@@ -551,7 +551,7 @@ public:
     explicit SmallFileSystem(const fs::path& at) {
         fs::create_directories(at);
         if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0) {
-            root_ = vuro::webview::qt::OwnedFd(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            root_ = vuro::Fd(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             ::umount2(at.c_str(), MNT_DETACH);
         }
         fs::remove(at);
@@ -560,7 +560,7 @@ public:
     fs::path folder() const { return "/proc/self/fd/" + std::to_string(root_.get()); }
 
 private:
-    vuro::webview::qt::OwnedFd root_;
+    vuro::Fd root_;
 };
 
 // A target on another file system than the program's data (a USB stick, a
@@ -646,7 +646,7 @@ TEST(DownloadCopyTest, AFullDiskFailsTheCopyWithItsReason) {
     const fs::path from = fs::path(::testing::TempDir()) / ("vuro-copy-" + std::to_string(::getpid()));
     std::ofstream(from) << "payload";
     const std::atomic<bool> going{false};
-    const vuro::webview::qt::OwnedFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    const vuro::Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     if (!full) GTEST_SKIP() << "no /dev/full here";
     EXPECT_EQ(vuro::webview::qt::copy_durably(from, full.get(), going), std::errc::no_space_on_device);
     fs::remove(from);

@@ -7,6 +7,7 @@
 // words the message (`error.message()` is the system's text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -14,8 +15,37 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace vuro {
+
+// A file descriptor owned alone, closed on every path out.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now and reports the result, which can carry a delayed write error.
+    bool close();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes every byte, through short writes and interruptions; false with
+// errno set on a failure.
+bool write_all(int fd, const void* data, std::size_t size);
+
+// Flushes a folder, so that a name given or taken in it lasts. A file
+// system that cannot flush a folder counts as done.
+std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder);
 
 // The new file gets mode 0666 less the process umask. The folder must exist.
 // An error after the rename (flushing the folder) means the new content is in
