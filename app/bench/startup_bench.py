@@ -383,6 +383,17 @@ def write_out(path):
         os.fsync(program.fileno())
 
 
+def write_out_with_modules(program):
+    """The program and the modules it loads on first use from the folder
+    beside its own (the network stack's among them, at every first start),
+    which are built with it."""
+    write_out(program)
+    modules = os.path.join(os.path.dirname(program), os.pardir, "lib", "pellix")
+    if os.path.isdir(modules):
+        for name in sorted(os.listdir(modules)):
+            write_out(os.path.join(modules, name))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = max(MIN_ROUNDS, int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_ROUNDS)
@@ -396,7 +407,7 @@ def main():
     if len(sys.argv) > 3:
         programs["earlier pellix"] = [sys.argv[3]]
     for command in programs.values():
-        write_out(command[0])
+        write_out_with_modules(command[0])
     results = {name: [] for name in programs}
     try:
         for index in range(rounds):
