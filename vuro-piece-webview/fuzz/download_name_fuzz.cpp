@@ -50,8 +50,9 @@ bool safe_name(std::string_view name, bool given = false) {
 bool claimed_in(const std::filesystem::path& path, const std::filesystem::path& folder) {
     const std::string leaf = path.filename().string();
     if (path.parent_path() != folder || leaf.empty() || leaf == "." || leaf == "..") return false;
+    // A missing file reports ENOENT through the error as well; only its type says it is not there.
     std::error_code error;
-    return !std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found;
 }
 
 void empty_folder(const std::filesystem::path& folder) {
