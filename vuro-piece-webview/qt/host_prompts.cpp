@@ -466,12 +466,11 @@ void watch_downloads(QWebEngineProfile* profile) {
                          }
                          const VuroXamlHandle own = view->own_handle;
                          const std::uint64_t id = next_prompt_id();
-                         const QJsonObject report{{"kind", "download"},
-                                                  {"id", static_cast<qint64>(id)},
-                                                  {"url", framework_url(download->url())},
-                                                  {"name", offered_name(*download)},
-                                                  {"mime", download->mimeType()},
-                                                  {"size", download->totalBytes()}};
+                         QJsonObject report{{"kind", "download"},
+                                            {"id", static_cast<qint64>(id)},
+                                            {"url", framework_url(download->url())},
+                                            {"name", offered_name(*download)},
+                                            {"mime", download->mimeType()}};
                          const std::string held = std::to_string(::getpid()) + '-' + std::to_string(id);
                          download->setDownloadDirectory(QString::fromStdString(folder->string()));
                          download->setDownloadFileName(QString::fromStdString(held));
@@ -483,6 +482,8 @@ void watch_downloads(QWebEngineProfile* profile) {
                          watch_progress(download, id);
                          download->accept();
                          download->pause();
+                         // Qt 6.4 learns the server's length only once the download is accepted.
+                         report.insert("size", download->totalBytes());
                          // Answered on a later turn, or at once (inside this call).
                          const std::string text = QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString();
                          host_callbacks().prompt(view->context, text.c_str());

@@ -435,6 +435,7 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
             ASSERT_TRUE(report.has_value()) << document;
             const Download download = std::get<Download>(*report);
             EXPECT_EQ(download.name, "file.bin");
+            EXPECT_EQ(download.size, 7) << "the question tells the size the server gave";
             const std::string answer = "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}";
             QTimer::singleShot(
                 0, [view, id = download.id, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
