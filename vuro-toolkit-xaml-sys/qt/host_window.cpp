@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QQuickWidget>
+#include <QThreadPool>
 
 #include "accessibility.hpp"
 #include "app_runtime.hpp"
@@ -55,6 +56,24 @@ protected:
     }
 };
 
+// Qt's raster engine cuts a fill of many spans (an antialiased shape, a
+// translucent rectangle some hundred rows high) into pieces for its global
+// thread pool and waits for them. The first such fill made the pool and its
+// threads in the middle of the window's first paint, as the web engine's
+// threads were starting: the address field's rounded background took 2 to
+// 6 ms to fill, and 0.2 ms with the threads already there. They are started
+// once the window is up, before the content is built; started one right
+// after the other, each before the last has finished its empty job, they
+// are nearly always separate threads. Idle, they end after the pool's
+// timeout as before.
+constexpr int kFirstPaintFillPieces = 2;
+
+void start_paint_threads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int count = std::min(kFirstPaintFillPieces, pool->maxThreadCount());
+    for (int i = 0; i < count; ++i) pool->start([] {});
+}
+
 // Sizes given in physical pixels become Qt's device-independent ones.
 int to_dips(int pixels, double ratio) { return static_cast<int>(std::lround(pixels / ratio)); }
 
@@ -99,6 +118,7 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
 
     window->show();
     wait_until_exposed(window, first_layout_wait_ms);
+    start_paint_threads();
     if (given_size_is_outer(std::getenv("VURO_CAPTURE_SCALE"), record->chrome.mode)) {
         // The frame is known only once the window is shown; the client gives way to it.
         const QSize frame = window->frameGeometry().size() - window->size();
