@@ -93,14 +93,7 @@ bool make_application() {
     static int argc = 1;
     static char name[] = "pellix";
     static char* argv[] = {name, nullptr};
-    // Qt's IBus input context, left to ask without waiting, hands a key on
-    // at once when the input method's answer is already in as it asks,
-    // while the answers to the keys before it still wait in the event queue
-    // behind the work those keys set off: typed fast, keys overtook one
-    // another and Enter went before the last letters. Every key went
-    // through the input method; none passed it by. Waiting for each answer
-    // keeps the order. A setting of the user's own stands.
-    if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+    vuro_xaml_prepare_environment();
     // Lives as long as the process, like the platform application it stands for.
     new VuroApp(argc, argv);
     return true;
@@ -219,3 +212,15 @@ extern "C" void vuro_xaml_set_language(const char* code) {
 }
 
 const char* vuro_xaml_language() { return vuro::xaml::qt::qt_language().code.c_str(); }
+
+extern "C" void vuro_xaml_prepare_environment(void) {
+    // Qt's IBus input context, left to ask without waiting, hands a key on
+    // at once when the input method's answer is already in as it asks,
+    // while the answers to the keys before it still wait in the event queue
+    // behind the work those keys set off: typed fast, keys overtook one
+    // another and Enter went before the last letters. Every key went
+    // through the input method; none passed it by. Waiting for each answer
+    // keeps the order. A setting of the user's own stands.
+    static const bool set = qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE") || qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+    (void)set;
+}
