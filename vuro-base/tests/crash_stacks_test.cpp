@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +56,12 @@ void write_through(std::uintptr_t address) {
     *target = 1;
 }
 
-void write_to_null() { write_through(0); }
+// A page given back just before: nothing is mapped there.
+void write_to_unmapped_page() {
+    void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ::munmap(mapped, 4096);
+    write_through(reinterpret_cast<std::uintptr_t>(mapped));
+}
 // Outside the address space: the kernel names no address for it.
 void write_to_non_canonical() { write_through(0x8000'0000'0000'0000ull); }
 void abort_here() { std::abort(); }
@@ -65,20 +71,23 @@ TEST(CrashStacks, NameTheSignalItsCauseAndTheFailingThreadsFrames) {
         const char* name;
         void (*crash)();
         int signal;
-        std::string header;
+        std::string header_start;
+        std::string header_rest;  // later on the header line
     };
     const Case cases[] = {
-        {"null pointer", &write_to_null, SIGSEGV,
-         "VURODBG crash stacks: SIGSEGV at 0x0 (nothing mapped at the address)"},
+        {"unmapped page", &write_to_unmapped_page, SIGSEGV, "VURODBG crash stacks: SIGSEGV at 0x",
+         " (nothing mapped at the address) in thread "},
         {"protection fault", &write_to_non_canonical, SIGSEGV,
-         "VURODBG crash stacks: SIGSEGV at 0x0 (a protection fault, which names no address)"},
-        {"abort", &abort_here, SIGABRT, "VURODBG crash stacks: SIGABRT (sent by process "},
+         "VURODBG crash stacks: SIGSEGV at 0x0 (a protection fault, which names no address)", " in thread "},
+        {"abort", &abort_here, SIGABRT, "VURODBG crash stacks: SIGABRT (sent by process ", ") in thread "},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const Ending ending = crashed_child(CrashStacks::FailingThread, each.crash);
         EXPECT_EQ(ending.signal, each.signal) << ending.output;
-        EXPECT_TRUE(ending.output.starts_with(each.header)) << ending.output;
+        EXPECT_TRUE(ending.output.starts_with(each.header_start)) << ending.output;
+        const std::string header = ending.output.substr(0, ending.output.find('\n'));
+        EXPECT_NE(header.find(each.header_rest), std::string::npos) << header;
         const std::size_t frames = ending.output.find("\nthe failing thread, from inside:\n");
         ASSERT_NE(frames, std::string::npos) << ending.output;
         EXPECT_NE(ending.output.find("[0x", frames), std::string::npos) << ending.output;
@@ -92,7 +101,7 @@ void crash_beside_a_named_thread() {
         ::pthread_setname_np(::pthread_self(), "held-thread");
         for (;;) ::pause();
     }).detach();
-    write_to_null();
+    write_to_unmapped_page();
 }
 
 TEST(CrashStacks, EveryThreadComesFromTheDebuggerWhereTheMachineLetsItAttach) {
