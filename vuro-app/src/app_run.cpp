@@ -38,6 +38,7 @@
 #include "vuro/webview/eval.hpp"
 #include "vuro/webview/host.h"
 #include "vuro/webview/web_view_piece.hpp"
+#include "vuro/xaml/shell.h"
 
 namespace vuro {
 namespace {
@@ -157,6 +158,10 @@ int app_run(AppDescription description, AppRoot root) {
     // Page pictures and the engine's frames would otherwise leave their
     // size of heap behind for good.
     large_blocks_map_alone();
+    // Whatever the process adds to its environment goes in before its first
+    // thread (the automation server's) can read it.
+    vuro_xaml_prepare_environment();
+    vuro_webview_prepare_environment();
     // The web engine takes its schemes only before the native application exists.
     vuro_webview_register_url_schemes();
     script::script_install(script::script_main_hand_off());

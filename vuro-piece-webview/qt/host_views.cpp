@@ -218,6 +218,15 @@ void open_pages_to_screen_readers() {
     (void)set;
 }
 
+// The engine sets a variable of the graphics library's as it starts, on the
+// user-interface thread with other threads running. Already there, its
+// value is replaced in place; a name added instead moves the environment to
+// a larger block and frees the old one under any thread reading it.
+void name_the_engines_own_variable() {
+    static const bool set = qEnvironmentVariableIsSet("force_s3tc_enable") || qputenv("force_s3tc_enable", "true");
+    (void)set;
+}
+
 // Whether this process still holds one of the cookie databases open.
 bool cookie_databases_open(const std::vector<std::filesystem::path>& databases) {
     std::error_code error;
@@ -346,6 +355,7 @@ void report_failure(VuroXamlHandle own_handle, const std::string& stage, const s
 QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
     auto found = profiles().find(view.profile_id);
     if (found != profiles().end()) return found->second;
+    // Where the process did not prepare its environment before its threads.
     keep_engine_from_holding_pages();
     open_pages_to_screen_readers();
     QWebEngineProfile* profile = nullptr;
@@ -469,6 +479,12 @@ using namespace vuro::webview::qt;
 void qt_call_post_routines();
 
 extern "C" {
+
+void vuro_webview_prepare_environment(void) {
+    keep_engine_from_holding_pages();
+    open_pages_to_screen_readers();
+    name_the_engines_own_variable();
+}
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
                                      const char* staged_site_folder, const char* staged_site_entry,

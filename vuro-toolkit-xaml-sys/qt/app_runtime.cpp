@@ -24,6 +24,7 @@
 #include "edit_commands.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
+#include "vuro/base/crash_stacks.hpp"
 #include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/shell.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 int g_bootstrap_result = 0;
 
-// A crash in the process: one line, then the default action.
+// A crash in the process: one line and the stacks, then the default action.
 void report_fatal_signal(int signal, siginfo_t* info, void*) {
     char line[96];
     int length = std::snprintf(line, sizeof line, "VURODBG seh: code=0x%08X addr=%p\n", static_cast<unsigned>(signal),
@@ -42,17 +43,22 @@ void report_fatal_signal(int signal, siginfo_t* info, void*) {
         ssize_t written = ::write(STDERR_FILENO, line, static_cast<size_t>(length));
         (void)written;
     }
+    crash_stacks_write(STDERR_FILENO, signal, info);
 }
 
 void install_fatal_signal_reporter() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    const CrashStacks which = crash_stacks_from_env();
+    crash_stacks_prepare(which);
     struct sigaction action {};
     action.sa_sigaction = &report_fatal_signal;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+    // An abort, and the web engine's checks that trap, end the process too.
+    crash_stacks_install(which, {SIGABRT, SIGTRAP});
 }
 
 // An exception that escapes an event handler is reported and left to the
@@ -87,14 +93,7 @@ bool make_application() {
     static int argc = 1;
     static char name[] = "pellix";
     static char* argv[] = {name, nullptr};
-    // Qt's IBus input context, left to ask without waiting, hands a key on
-    // at once when the input method's answer is already in as it asks,
-    // while the answers to the keys before it still wait in the event queue
-    // behind the work those keys set off: typed fast, keys overtook one
-    // another and Enter went before the last letters. Every key went
-    // through the input method; none passed it by. Waiting for each answer
-    // keeps the order. A setting of the user's own stands.
-    if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+    vuro_xaml_prepare_environment();
     // Lives as long as the process, like the platform application it stands for.
     new VuroApp(argc, argv);
     return true;
@@ -213,3 +212,15 @@ extern "C" void vuro_xaml_set_language(const char* code) {
 }
 
 const char* vuro_xaml_language() { return vuro::xaml::qt::qt_language().code.c_str(); }
+
+extern "C" void vuro_xaml_prepare_environment(void) {
+    // Qt's IBus input context, left to ask without waiting, hands a key on
+    // at once when the input method's answer is already in as it asks,
+    // while the answers to the keys before it still wait in the event queue
+    // behind the work those keys set off: typed fast, keys overtook one
+    // another and Enter went before the last letters. Every key went
+    // through the input method; none passed it by. Waiting for each answer
+    // keeps the order. A setting of the user's own stands.
+    static const bool set = qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE") || qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+    (void)set;
+}

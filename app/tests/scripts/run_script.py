@@ -6,7 +6,10 @@ The program starts offscreen, in fixture mode unless the document says
 free loopback port with a random token. The steps of `flow` go to the server
 in order, one request each; the first step that fails ends the run with the
 step, its reply and the path of a screenshot taken then. After the last step
-the program gets SIGTERM and must end with 0.
+the program gets SIGTERM and must end with 0. A program that dies of a
+signal writes its stacks into its output (every thread's, through gdb,
+where the machine lets gdb attach); a failed run shows the failing thread's
+and leaves them all in FAILURE_FOLDER/NAME-crash-stacks.txt.
 
 A document is YAML:
 
@@ -847,6 +850,7 @@ class Browser:
         self.input_method = None
         self.kept_frames = {}  # x_window frames kept by name, as (x, y, width, height)
         self.reservation = None
+        self.end_awaited = False  # the end of the running process was a step's to wait for
         self.log_path = os.path.join(home, "pellix.log")
 
     def start(self):
@@ -857,6 +861,7 @@ class Browser:
         env.update(VUROSCRIPT_PORT=str(self.port), VUROSCRIPT_TOKEN=self.token)
         log = open(self.log_path, "a")
         self.process = subprocess.Popen([self.program], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.end_awaited = False
         log.close()
         self.wait_for_server()
 
@@ -879,6 +884,7 @@ class Browser:
         env.pop("DISPLAY", None)
         if self.display:
             env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        env["VURO_CRASH_THREADS"] = "1"
         env.update(self.extra_env)
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses root otherwise
@@ -954,6 +960,7 @@ class Browser:
             code = self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             raise Failure(f"pellix did not end {how} within {seconds:.0f} s")
+        self.end_awaited = True
         self.release_port()
         if code != wanted:
             raise Failure(f"pellix ended {how} with {code}, not {wanted}")
@@ -2482,6 +2489,10 @@ def run_document(program, name, document, failures, screens=None):
             if op == "restart":
                 if not browser.ended():
                     browser.stop()
+                elif browser.process.returncode < 0 and not browser.end_awaited:
+                    # Started again, a crash would pass unseen.
+                    raise Failure(f"step {number}: pellix died of signal {-browser.process.returncode} "
+                                  "before the restart")
                 if display and x_server is None:
                     x_server = XServer(home, dpi, document.get("monitors"))
                     browser.display = x_server.display
@@ -2612,7 +2623,7 @@ def run_document(program, name, document, failures, screens=None):
         return 0
     except Failure as failure:
         print(f"{name}: {failure}", file=sys.stderr)
-        print_log_tail(browser.log_path)
+        print_log_tail(browser.log_path, failures=failures, name=name)
         return 1
     finally:
         for release in releases:
@@ -2638,14 +2649,92 @@ def run_document(program, name, document, failures, screens=None):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def print_log_tail(path, lines=30):
+CRASH_STACKS_START = "VURODBG crash stacks: "
+CRASH_STACKS_END = "VURODBG crash stacks end"
+# What backtrace_symbols_fd writes for a frame: module(symbol+offset)[address].
+UNWOUND_FRAME = re.compile(r"^(?P<module>[^\s(]+)\((?P<symbol>[^)]*)\)\s*\[(?P<address>0x[0-9a-f]+)\]$")
+
+
+def crash_stacks(log_lines):
+    """The crash sections of a log, each a list of lines, and where the first begins."""
+    sections, first, inside = [], None, False
+    for index, line in enumerate(log_lines):
+        if line.startswith(CRASH_STACKS_START):
+            first = index if first is None else first
+            sections.append([])
+            inside = True
+        if inside:
+            sections[-1].append(line)
+            inside = not line.startswith(CRASH_STACKS_END)
+    return sections, first
+
+
+def tool_lines(command, text=None):
+    try:
+        done = subprocess.run(command, input=text, capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return done.stdout.splitlines() if done.returncode == 0 else None
+
+
+def symbolised(lines):
+    """The unwinder's frames named: functions the program does not export
+    come as offsets into its file, which addr2line reads back from the file."""
+    offsets = {}
+    frames = [UNWOUND_FRAME.match(line.rstrip("\n")) for line in lines]
+    for frame in frames:
+        if frame and frame["symbol"].startswith("+"):
+            offsets.setdefault(frame["module"], []).append(frame["symbol"][1:])
+    names = {}
+    for module, wanted in offsets.items():
+        found = tool_lines(["addr2line", "-f", "-C", "-e", module, *wanted])
+        if found and len(found) == 2 * len(wanted):
+            names.update({(module, offset): found[2 * i] for i, offset in enumerate(wanted)})
+    exported = [frame["symbol"].split("+")[0] for frame in frames if frame and not frame["symbol"].startswith("+")]
+    demangled = dict(zip(exported, tool_lines(["c++filt"], "\n".join(exported) + "\n") or exported))
+    out = []
+    for line, frame in zip(lines, frames):
+        if not frame:
+            out.append(line)
+            continue
+        symbol = frame["symbol"]
+        if symbol.startswith("+"):
+            name = names.get((frame["module"], symbol[1:]), "??")
+        else:
+            name = demangled.get(symbol.split("+")[0], symbol)
+        out.append(f"  {name}  [{os.path.basename(frame['module'])}({symbol})]\n")
+    return out
+
+
+def print_log_tail(path, lines=30, failures=None, name="pellix"):
+    """The program's last lines; when it died of a signal, the lines before
+    its stacks, then the failing thread's stack, with every thread's in a
+    file beside the run's screenshots."""
     try:
         with open(path, encoding="utf-8", errors="replace") as log:
-            tail = log.readlines()[-lines:]
+            every = log.readlines()
     except OSError:
         return
+    sections, first = crash_stacks(every)
     print("--- pellix output (last lines) ---", file=sys.stderr)
-    sys.stderr.writelines(tail)
+    sys.stderr.writelines(every[:first][-lines:] if sections else every[-lines:])
+    if not sections:
+        return
+    sections = [symbolised(section) for section in sections]
+    folder = failures or os.path.join(tempfile.gettempdir(), "pellix-script-failures")
+    written = os.path.join(folder, f"{name}-crash-stacks.txt")
+    try:
+        os.makedirs(folder, exist_ok=True)
+        with open(written, "w", encoding="utf-8") as out:
+            for section in sections:
+                out.writelines(section)
+    except OSError as error:
+        written = f"(not written: {error})"
+    for section in sections:
+        print("--- pellix died of a signal ---", file=sys.stderr)
+        end = next((i for i, line in enumerate(section) if line.startswith("every thread")), len(section))
+        sys.stderr.writelines(section[:end])
+    print(f"--- every thread's stack: {written}", file=sys.stderr)
 
 
 def main():

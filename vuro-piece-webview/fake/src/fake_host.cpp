@@ -204,6 +204,7 @@ void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook) {
     record("set_certificate_hook()");
     fake().certificate = hook;
 }
+void vuro_webview_prepare_environment(void) {}
 void vuro_webview_register_url_schemes(void) {}
 void vuro_webview_end_profiles(void) {}
 int32_t vuro_webview_clear_profile(const char* profile_id, const char* user_data_folder) {

@@ -114,6 +114,7 @@ BENCHMARK(BM_CookieMirrorOpen)
 
 int main(int argc, char** argv) {
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    vuro_webview_prepare_environment();
     vuro_webview_register_url_schemes();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

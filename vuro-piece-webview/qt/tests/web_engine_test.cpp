@@ -15,11 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QRect>
 #include <QSet>
 #include <QTcpServer>
@@ -331,6 +334,48 @@ TEST_F(WebEngineTest, AStartedViewHasItsEngineAtOnceWithItsPageScriptsAndOnlyOnc
     // The later turn that would have made the engine made no second one.
     const QList<QWidget*> children = vuro_xaml_handle_widget(view)->findChildren<QWidget*>();
     EXPECT_EQ(std::ranges::count_if(children, [](QWidget* child) { return child->inherits("QWebEngineView"); }), 1);
+}
+
+// The names in this process's environment.
+std::set<std::string> environment_names() {
+    std::set<std::string> names;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        names.emplace(text.substr(0, text.find('=')));
+    }
+    return names;
+}
+
+// A restored page starts the engine as the window is built, while the
+// library's threads open its database and read the environment. A name
+// added to the environment then moves it to a larger block and frees the old
+// one under them: one of them read freed memory and the browser crashed at
+// start. Checked in a fresh process, where no engine has started before.
+TEST_F(WebEngineTest, StartingTheEngineAddsNoNameToTheEnvironment) {
+    if (std::getenv("VURO_TEST_ALONE") == nullptr)
+        GTEST_SKIP() << "runs under StartingTheEngineAddsNoNameToTheEnvironmentAlone";
+    const std::set<std::string> before = environment_names();
+    VuroXamlHandle view = open("index.html");
+    vuro_webview_xaml_start(view);
+    ASSERT_TRUE(loaded("index.html"));
+    std::set<std::string> added;
+    std::ranges::set_difference(environment_names(), before, std::inserter(added, added.end()));
+    EXPECT_EQ(added, std::set<std::string>());
+}
+
+TEST(WebEngineAlone, StartingTheEngineAddsNoNameToTheEnvironmentAlone) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VURO_TEST_ALONE", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=WebEngineTest.StartingTheEngineAddsNoNameToTheEnvironment"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(wait_until([&] { return child.state() == QProcess::NotRunning; }));
+    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 // The text a view's container shows of its own: nothing but a failure.
@@ -2351,6 +2396,7 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path data = webview_test::prepare_engine_process("vuro-webengine");
+    vuro_webview_prepare_environment();
     vuro_webview_register_url_schemes();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -220,6 +220,8 @@ void vuro_xaml_set_theme(int32_t theme) {
     theme_state().requested = requested_theme_from(theme);
 }
 
+void vuro_xaml_prepare_environment(void) {}
+
 void vuro_xaml_set_layout_direction(int32_t right_to_left) {
     record("vuro_xaml_set_layout_direction", "{}", right_to_left);
 }

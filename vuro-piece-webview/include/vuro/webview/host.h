@@ -34,6 +34,11 @@ typedef void (*VuroWebReportCallback)(VuroCtx ctx, const char* document);
  * check of `url`; any other answer refuses it. */
 typedef int32_t (*VuroWebCertificateHook)(const char* url, const char* profile_id);
 
+/* Sets what the engine reads from the environment as it starts. A process
+ * calls it before it starts its first thread: adding to the environment
+ * while another thread reads it lets that thread read freed memory. Safe to
+ * call twice. */
+void vuro_webview_prepare_environment(void);
 /* Registers the URL schemes the host serves; a host that needs them must be
  * given this before the application object exists. Safe to call twice. */
 void vuro_webview_register_url_schemes(void);

@@ -125,6 +125,7 @@ TEST(ProfileEndTest, ALastingCookieSetJustBeforeTheEndIsOnDiskOnceProfilesEnd) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path data = webview_test::prepare_engine_process("vuro-profile-end");
+    vuro_webview_prepare_environment();
     vuro_webview_register_url_schemes();
     int result = 0;
     {

@@ -17,6 +17,13 @@
 extern "C" {
 #endif
 
+/* Sets what the platform layer reads from the environment as it starts. A
+ * process calls it before it starts its first thread: adding to the
+ * environment while another thread reads it lets that thread read freed
+ * memory. The layer's start calls it too, for a process that did not. Any
+ * thread; safe to call twice. */
+void vuro_xaml_prepare_environment(void);
+
 /* Window-level callback registry: each setter stores one process-wide
  * pointer, a later call replaces it, null switches the event off. Events
  * raised while no callback is set are dropped. */
