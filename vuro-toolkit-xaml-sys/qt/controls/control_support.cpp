@@ -194,6 +194,33 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option) {
                     option.palette.color(QPalette::ButtonText), 2);
 }
 
+QString drawn_without_isolation_marks(const QString& text, Qt::LayoutDirection paragraph) {
+    const auto is_mark = [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; };
+    if (paragraph != Qt::LeftToRight || std::ranges::none_of(text, is_mark)) return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::direction(character)) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirAN:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirRLI:
+            case QChar::DirLRE:
+            case QChar::DirLRO:
+            case QChar::DirPDF: return text;
+            default: break;
+        }
+    }
+    QString drawn = text;
+    drawn.removeIf(is_mark);
+    return drawn;
+}
+
 void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
                               Qt::Alignment side) {
     QString flowing = text;

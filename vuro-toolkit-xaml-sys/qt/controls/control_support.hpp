@@ -52,6 +52,13 @@ void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColo
 // where the style turned only the frame the accent, lost in the fill.
 void paint_filled_button(QWidget& button, QStyleOptionButton option);
 
+// The catalog's isolation marks (U+2066 to U+2069) are in no font, so Qt
+// searches every fallback font for them at each measure and draw of a text
+// that holds them. In a left-to-right paragraph whose text has nothing
+// written right to left they change no level, and the text is drawn without
+// them; anywhere else it is given back whole.
+QString drawn_without_isolation_marks(const QString& text, Qt::LayoutDirection paragraph);
+
 // A wrapping label's right-to-left text broken at the width of `area` and
 // each line set at `side` (already on screen), spaced as Qt's label spaces
 // its lines. Qt's own drawing counts the space a line breaks at on the

@@ -102,6 +102,7 @@ public:
     LabelWidget(const QString& text, bool wrap) : QLabel(text), wrap_(wrap) {
         setWordWrap(wrap);
         setTextFormat(Qt::PlainText);
+        text_changed();
         connect(this, &QLabel::linkActivated, this, [this](const QString& href) { on_link(href); });
     }
 
@@ -110,6 +111,7 @@ public:
         runs_.clear();
         setTextFormat(Qt::PlainText);
         setText(text);
+        text_changed();
         apply_interaction();
         if (says_something() != said) notify_text_said(this, !said);
     }
@@ -121,6 +123,7 @@ public:
 
     void set_text_direction(int direction) {
         text_direction_ = direction;
+        text_changed();
         update();
     }
 
@@ -158,6 +161,7 @@ public:
     // width is the text on unbroken lines, so it wraps only where a width
     // is imposed.
     QSize sizeHint() const override {
+        if (!wrap_ && textFormat() == Qt::PlainText && !text().isEmpty()) return plain_line_hint();
         if (!wrap_) {
             const QSize hint = QLabel::sizeHint();
             return {hint.width(), hint.height() + underline_overhang(-1)};
@@ -208,6 +212,9 @@ protected:
     void changeEvent(QEvent* event) override {
         QLabel::changeEvent(event);
         if (event->type() == QEvent::PaletteChange && has_link()) rebuild();
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange ||
+            event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::StyleChange)
+            text_changed();
     }
 
     void paintEvent(QPaintEvent* event) override {
@@ -233,8 +240,8 @@ protected:
             return;
         }
         const QString shown = limited() ? limited_text(area.width())
-                              : wrap_   ? text()
-                                        : fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+                              : wrap_   ? drawn_text_
+                                        : fontMetrics().elidedText(drawn_text_, Qt::ElideRight, area.width());
         Qt::Alignment side = alignment();
         int direction = 0;
         if (text_direction_ != 0) {
@@ -245,13 +252,36 @@ protected:
         }
         painter.setPen(palette().color(foregroundRole()));
         if (word_wrap && direction == Qt::TextForceRightToLeft) {
-            draw_right_to_left_lines(painter, area, text(), font(), side);
+            draw_right_to_left_lines(painter, area, drawn_text_, font(), side);
             return;
         }
         painter.drawText(area, static_cast<int>(side) | direction | (word_wrap ? Qt::TextWordWrap : 0), shown);
     }
 
 private:
+    // What the text, its font or its direction decide anew.
+    void text_changed() {
+        // In its own direction the label reads left to right any text that
+        // has nothing right to left in it, the only text the marks go from.
+        drawn_text_ = drawn_without_isolation_marks(text(), text_direction_ != 0 ? Qt::LeftToRight : layoutDirection());
+        line_box_.reset();
+    }
+
+    // Measured as Qt's label measures a line of plain text, once for each
+    // text and font, where Qt's laid the text out three times, for its
+    // hint, its one line and its narrowest width, which for a label that
+    // never wraps are one. An empty label is left to Qt, which sizes it apart.
+    QSize plain_line_hint() const {
+        if (!line_box_) {
+            line_box_ = fontMetrics()
+                            .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs, drawn_text_)
+                            .size();
+        }
+        const QMargins frame = contentsMargins();
+        const QSize extra(frame.left() + frame.right() + 2 * margin(), frame.top() + frame.bottom() + 2 * margin());
+        return (*line_box_ + extra).expandedTo(minimumSize());
+    }
+
     // A selectable label's lines are Qt's to draw, so it shows them all.
     bool limited() const { return max_lines_ > 0 && wrap_ && textFormat() == Qt::PlainText && !selectable_; }
 
@@ -259,7 +289,7 @@ private:
     // the last taking the rest of the text, elided; a word too long for a
     // line is broken within it.
     QString limited_text(int room) const {
-        QString flowing = text();
+        QString flowing = drawn_text_;
         flowing.replace('\n', QChar::LineSeparator);
         QTextLayout layout(flowing, font());
         QTextOption option;
@@ -290,9 +320,10 @@ private:
             const QFontMetricsF metrics(font());
             double widest = QFontMetrics(font())
                                 .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
-                                              Qt::AlignLeft | Qt::TextExpandTabs, text())
+                                              Qt::AlignLeft | Qt::TextExpandTabs, drawn_text_)
                                 .width();
-            for (const QString& line : text().split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+            for (const QString& line : drawn_text_.split('\n'))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
             return static_cast<int>(std::ceil(widest));
         }
         QTextDocument document;
@@ -461,6 +492,8 @@ private:
     }
 
     bool wrap_;
+    QString drawn_text_;
+    mutable std::optional<QSize> line_box_;
     std::vector<LabelRun> runs_;
     std::optional<QColor> own_color_;
     bool secondary_ = false;

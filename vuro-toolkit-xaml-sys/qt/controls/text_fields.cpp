@@ -109,21 +109,10 @@ void FieldWidget::set_placeholder(const QString& placeholder) {
     show_placeholder();
 }
 
-// The catalog's first-strong isolation marks are in no font, so Qt searched
-// every fallback font for them at each measure and paint of the field. In a
-// left-to-right field whose text has nothing written right to left they
-// change no level, so they go; anywhere else they stay.
+// The placeholder is measured and drawn at each paint of the field, so it
+// goes without the isolation marks where they change nothing.
 void FieldWidget::show_placeholder() {
-    const bool only_left_to_right =
-        layoutDirection() == Qt::LeftToRight && std::ranges::none_of(placeholder_, [](QChar c) {
-            const QChar::Direction direction = c.direction();
-            return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN ||
-                   direction == QChar::DirRLE || direction == QChar::DirRLO || direction == QChar::DirRLI ||
-                   direction == QChar::DirLRE || direction == QChar::DirLRO || direction == QChar::DirLRI ||
-                   direction == QChar::DirPDF;
-        });
-    QString shown = placeholder_;
-    if (only_left_to_right) shown.remove(QChar(0x2068)).remove(QChar(0x2069));
+    const QString shown = drawn_without_isolation_marks(placeholder_, layoutDirection());
     if (shown != placeholderText()) setPlaceholderText(shown);
 }
 

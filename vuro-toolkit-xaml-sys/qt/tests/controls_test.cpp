@@ -1107,6 +1107,38 @@ TEST_F(ControlsTest, ALinksRingShowsOnlyWhereTheKeyboardCameByKeys) {
     label->setParent(nullptr);
 }
 
+// A label that never wraps asks for the size Qt's own label asks for its
+// text, isolation marks and all, in either direction and with a margin.
+TEST_F(ControlsTest, ALineLabelAsksForTheSizeQtsLabelAsksFor) {
+    const std::vector<std::string> texts{
+        "",
+        "Search with \u2068Web\u2069",
+        "Switch to Tab \u00b7 \u2068\u05e9\u05dc\u05d5\u05dd.example/\u2069",
+        "\u0627\u0644\u062a\u0628\u062f\u064a\u0644 \u2068news.example\u2069",
+        "a\tb",
+        "two\nlines",
+        "\u0939\u093f\u0928\u094d\u0926\u0940",
+    };
+    for (const std::string& text : texts) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(text + (direction == Qt::RightToLeft ? ", right to left" : ""));
+            VuroXamlHandle label = keep(vuro_xaml_label_new(text.c_str(), 0));
+            vuro_xaml_label_set_font(label, 13, 600, 0, 0);
+            vuro_xaml_label_set_text_direction(label, 2);
+            auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+            widget->setLayoutDirection(direction);
+            QLabel qts(QString::fromStdString(text));
+            qts.setTextFormat(Qt::PlainText);
+            qts.setFont(widget->font());
+            qts.setLayoutDirection(direction);
+            EXPECT_EQ(widget->sizeHint(), qts.sizeHint());
+            widget->setMargin(3);
+            qts.setMargin(3);
+            EXPECT_EQ(widget->sizeHint(), qts.sizeHint()) << "with a margin";
+        }
+    }
+}
+
 // A wrapping label held to two lines measures two lines tall in a narrow
 // column however long its text, a word longer than the column broken in
 // it, and draws them with the second ending in an ellipsis, whether Qt

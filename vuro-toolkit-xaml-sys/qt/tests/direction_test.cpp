@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -210,6 +211,73 @@ TEST_F(Direction, LabelsCanKeepTheirTextsOwnOrderInARightToLeftLayout) {
         EXPECT_LT(*left, *right) << "\"" << c.left.toStdString() << "\" is drawn right of \"" << c.right.toStdString()
                                  << "\"";
         EXPECT_GT(leftmost, 200) << "drawn away from the label's leading side";
+        vuro_xaml_destroy(label);
+    }
+}
+
+// The isolation marks the catalog puts around an address or a name decide
+// where a text of the other direction goes, so a label keeps them where they
+// can (a Hebrew site in an English line, an English address in an Arabic one,
+// an English line in a right-to-left layout) and draws without them only where
+// nothing reads right to left. Either way the label's text keeps them and a
+// screen reader hears it without them.
+TEST_F(Direction, IsolationMarksKeepTheOrderTheyGiveAndReachNoReader) {
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    struct Case {
+        const char* name;
+        QString text;
+        bool right_to_left;  // the layout's direction
+        int direction;
+        bool wrap;
+        bool marks_drawn;
+        QString left;  // drawn left of `right`
+        QString right;
+    };
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");
+    const QString arabic = QString::fromUtf8("\u0627\u0644\u062a\u0628\u062f\u064a\u0644");
+    const std::vector<Case> cases{
+        {"English", "Search with " + fsi + "Web" + pdi, false, 2, false, false, "Search", "Web"},
+        {"English, wrapping", "Search with " + fsi + "Web" + pdi, false, 2, true, false, "Search", "Web"},
+        {"a Hebrew site in English", QString::fromUtf8("Switch to Tab \u00b7 ") + fsi + hebrew + ".example/" + pdi,
+         false, 2, false, true, "example", hebrew},
+        {"an address in Arabic", arabic + QString::fromUtf8(" \u00b7 ") + fsi + "news.example/" + pdi, true, 2, false,
+         true, "example", "/"},
+        {"an address after Arabic", arabic + QString::fromUtf8(" \u00b7 ") + fsi + "news.example/" + pdi, true, 2,
+         false, true, "news", arabic},
+        {"English right to left", QString::fromUtf8("Switch to Tab \u00b7 ") + fsi + "news.example/" + pdi, true, 0,
+         false, true, "news", "Switch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VuroXamlHandle label = vuro_xaml_label_new(c.text.toUtf8().constData(), c.wrap ? 1 : 0);
+        auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+        widget->setLayoutDirection(c.right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+        if (c.direction != 0) vuro_xaml_label_set_text_direction(label, c.direction);
+        widget->resize(400, 30);
+        xaml_test::TextRecorder drawn;
+        {
+            QPainter painter(&drawn);
+            painter.setLayoutDirection(widget->layoutDirection());  // as the label's own painter has it on screen
+            widget->render(&painter);
+        }
+        std::optional<double> left;
+        std::optional<double> right;
+        QString pieces;
+        for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) {
+            pieces += piece.text;
+            // One piece is one run of one direction; in a left-to-right run
+            // the order drawn is the text's.
+            if (const qsizetype at = piece.text.indexOf(c.left); at >= 0) left = piece.x + static_cast<double>(at);
+            if (const qsizetype at = piece.text.indexOf(c.right); at >= 0) right = piece.x + static_cast<double>(at);
+        }
+        ASSERT_TRUE(left && right) << pieces.toStdString();
+        EXPECT_LT(*left, *right) << "\"" << c.right.toStdString() << "\" is drawn left of \"" << c.left.toStdString()
+                                 << "\"";
+        EXPECT_EQ(pieces.contains(fsi), c.marks_drawn) << pieces.toStdString();
+        EXPECT_EQ(widget->text(), c.text);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), QString(c.text).remove(fsi).remove(pdi));
         vuro_xaml_destroy(label);
     }
 }
