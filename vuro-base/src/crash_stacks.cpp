@@ -192,10 +192,13 @@ CrashStacks crash_stacks_from_env() {
 }
 
 void crash_stacks_prepare(CrashStacks which) {
-    // The first unwind loads the unwinder's library, which must not happen
-    // inside a handler.
+    // The first call loads the unwinder's library, which must not happen
+    // inside a handler. Asked for no frames, it loads it and unwinds
+    // nothing: an unwind here would read the executable's unwind tables
+    // into memory at every start, 0.7 MiB of them, for a crash that may
+    // never come.
     void* frame[1];
-    (void)::backtrace(frame, 1);
+    (void)::backtrace(frame, 0);
     g_which = which;
     g_debugger[0] = '\0';
     if (which != CrashStacks::EveryThread) return;
