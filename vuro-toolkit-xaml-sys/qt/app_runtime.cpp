@@ -50,15 +50,14 @@ void install_fatal_signal_reporter() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    const CrashStacks which = crash_stacks_from_env();
-    crash_stacks_prepare(which);
+    // An abort, and the web engine's checks that trap, end the process too;
+    // installing their handler prepares the stack writer for the rest.
+    crash_stacks_install(crash_stacks_from_env(), {SIGABRT, SIGTRAP});
     struct sigaction action {};
     action.sa_sigaction = &report_fatal_signal;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
-    // An abort, and the web engine's checks that trap, end the process too.
-    crash_stacks_install(which, {SIGABRT, SIGTRAP});
 }
 
 // An exception that escapes an event handler is reported and left to the
