@@ -213,6 +213,7 @@ import sys
 import tempfile
 import threading
 import time
+from datetime import date
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
@@ -238,6 +239,8 @@ PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta pag
 
 # The language the program runs in; its names are read from the catalogs.
 LANGUAGE = "en"
+# The local day on which the checks visit their pages.
+VISITS_DAY = None
 RIGHT_TO_LEFT = ("ar",)  # of the languages the walks run in
 CATALOGS = (os.path.join(SOURCE_ROOT, "app", "catalog"), os.path.join(SOURCE_ROOT, "vuro-localization", "catalog"))
 
@@ -993,24 +996,27 @@ def check_history(reader, browser):
         if reply.get("ok") is not True:
             raise Failure(f"History did not show two rows: {reply}")
 
+        # Pages visited before midnight are yesterday's once it has passed.
+        days = ("Today",) if date.today() == VISITS_DAY else ("Today", "Yesterday")
+
         def history_list():
             lists = [n for n in reader.with_role(reader.at.ROLE_LIST) if any(
-                node.getRole() in (reader.at.ROLE_LIST_ITEM, reader.at.ROLE_HEADING) and node.name == "Today"
+                node.getRole() in (reader.at.ROLE_LIST_ITEM, reader.at.ROLE_HEADING) and node.name in days
                 for node in reader.nodes(n))]
             return lists[0] if lists else None
 
         def history_items():
             found = history_list()
             return reader.with_role(reader.at.ROLE_LIST_ITEM, found) if found else None
-        wait_until("History's list holding its date header 'Today'", history_list)
+        wait_until(f"History's list holding its date header {' or '.join(days)}", history_list)
         # The date header heads the rows of its day: a heading of the list,
         # not a row among them that cannot be chosen.
         header = []
 
         def heading_first():
             header[:] = [(n.getRoleName(), n.name) for n in history_list() or [] if n is not None][:2]
-            return header and header[0] == ("heading", "Today") and header[1][0] == "list item"
-        wait_until("the date header 'Today' as a heading before the rows", heading_first,
+            return header and header[0][0] == "heading" and header[0][1] in days and header[1][0] == "list item"
+        wait_until("the day's date header as a heading before the rows", heading_first,
                    shows=lambda: f"the list's first children read (role, name): {header}")
         items = history_items()
         dialogs, node = [], items[0].parent
@@ -2763,6 +2769,8 @@ def run(program, layer_tests=None, language=None, dpi=None, late_reader=False, d
         # listens for them, which it may hear late on a busy machine: so the
         # reader listens from the start, well before any step that makes one.
         showing_news = reader.listen("object:state-changed:showing")
+        global VISITS_DAY
+        VISITS_DAY = date.today()
         run_steps(browser, "the pages did not open", (
             {"op": "wait_for", "id": "address", "timeout_secs": 30},
             {"op": "input", "id": "address", "text": pages.address + "/a.html"},
