@@ -330,6 +330,57 @@ TEST_F(Direction, WrappedRightToLeftLinesAllStartAtTheEdge) {
     }
 }
 
+// A text too long for its label is cut short inside it, whatever it mixes
+// and in either direction, on one line or on the last of two: an Arabic
+// word cut before the ellipsis (a tab's title "Pellix 2.0 - " and Arabic)
+// came out wider than the label and was drawn past its edge, its first
+// letter cut off in a right-to-left layout, its ellipsis in a left-to-right one.
+TEST_F(Direction, AnElidedTextStaysInsideItsLabel) {
+    const QString arabic =
+        QString::fromUtf8("\u0645\u0631\u0627\u062c\u0639\u0629 \u0627\u0644\u0645\u062a\u0635\u0641\u062d");
+    const std::vector<QString> texts{
+        "Pellix 2.0 - " + arabic + " (v3)",
+        arabic + " - Pellix 2.0 (v3) " + arabic,
+        arabic + " " + arabic + " " + arabic,
+        "Pellix 2.0 - the browser reviewed, third version",
+    };
+    constexpr int width = 158;
+    for (const QString& text : texts) {
+        for (const int max_lines : {0, 2}) {
+            for (const int direction : {0, 2}) {
+                for (const bool right_to_left : {false, true}) {
+                    SCOPED_TRACE(text.toStdString() + (max_lines ? " in two lines" : "") + " direction " +
+                                 std::to_string(direction) + (right_to_left ? " right to left" : ""));
+                    const QString long_text = max_lines ? text + " " + text + " " + text : text;
+                    VuroXamlHandle label = vuro_xaml_label_new(long_text.toUtf8().constData(), max_lines ? 1 : 0);
+                    auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+                    widget->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+                    vuro_xaml_label_set_alignment(label, right_to_left ? 2 : 0);  // leading, as the binding gives it
+                    vuro_xaml_label_set_text_direction(label, direction);
+                    vuro_xaml_label_set_font(label, 14, 400, 0, 0);
+                    if (max_lines) vuro_xaml_label_set_max_lines(label, max_lines);
+                    widget->resize(width, 60);
+                    xaml_test::TextRecorder drawn;
+                    {
+                        QPainter painter(&drawn);
+                        painter.setLayoutDirection(widget->layoutDirection());  // as its own painter has it on screen
+                        widget->render(&painter);
+                    }
+                    const QFontMetricsF metrics(widget->font());
+                    QString pieces;
+                    for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) {
+                        pieces += QString("[%1 at %2]").arg(piece.text).arg(piece.x);
+                        EXPECT_GE(piece.x, -0.5) << "cut at the left";
+                        EXPECT_LE(piece.x + metrics.horizontalAdvance(piece.text), width + 0.5) << "cut at the right";
+                    }
+                    EXPECT_TRUE(pieces.contains(QChar(0x2026))) << pieces.toStdString();
+                    vuro_xaml_destroy(label);
+                }
+            }
+        }
+    }
+}
+
 // Navigation views and their lists given the application's direction follow
 // it; one given the other direction keeps it.
 TEST_F(Direction, NavigationFollowsUnlessMadeTheOtherWay) {
