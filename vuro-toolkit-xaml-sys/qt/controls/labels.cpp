@@ -241,21 +241,21 @@ protected:
         // reading in its own direction or limited in lines draws its wrapped
         // lines too, the limited one already broken.
         const bool own_direction = text_direction_ != 0 && !selectable_;
-        const bool right_to_left_lines = wrap_ && !limited() && !selectable_ && text().isRightToLeft();
+        const bool own_lines =
+            wrap_ && !limited() && !selectable_ && draws_own_wrapped_lines(text(), layoutDirection());
         if (textFormat() != Qt::PlainText) {
             QLabel::paintEvent(event);
             if (hasSelectedText()) draw_text_outside_lines();
             return;
         }
-        if (wrap_ && !own_direction && !limited() && !right_to_left_lines) return QLabel::paintEvent(event);
+        if (wrap_ && !own_direction && !limited() && !own_lines) return QLabel::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
         const bool word_wrap = wrap_ && !limited();
-        if (right_to_left_lines && !own_direction) {
-            // Sided as Qt's label sides wrapped lines: by the text's direction.
+        if (own_lines && !own_direction) {
             painter.setPen(palette().color(foregroundRole()));
-            draw_right_to_left_lines(painter, area, text(), font(),
-                                     QStyle::visualAlignment(Qt::RightToLeft, alignment()));
+            draw_wrapped_lines(painter, area, text(), font(), QStyle::visualAlignment(Qt::RightToLeft, alignment()),
+                               text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
             return;
         }
         const QString shown = limited() ? limited_text(area.width())
@@ -270,7 +270,7 @@ protected:
         }
         painter.setPen(palette().color(foregroundRole()));
         if (word_wrap && direction == Qt::TextForceRightToLeft) {
-            draw_right_to_left_lines(painter, area, drawn_text_, font(), side);
+            draw_wrapped_lines(painter, area, drawn_text_, font(), side, Qt::RightToLeft);
             return;
         }
         painter.drawText(area, static_cast<int>(side) | direction | (word_wrap ? Qt::TextWordWrap : 0), shown);

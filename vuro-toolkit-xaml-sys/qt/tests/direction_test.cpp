@@ -3,6 +3,7 @@
 // program runs), in an open window, and draw and take clicks in that order.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -327,6 +328,68 @@ TEST_F(Direction, WrappedRightToLeftLinesAllStartAtTheEdge) {
         }
         ASSERT_GE(starts.size(), 2u);
         for (const int start : starts) EXPECT_GE(start, 299) << starts.size() << " lines";
+    }
+}
+
+// A wrapped text that reads left to right stands at a right-to-left
+// layout's side, the right, as one line of it does, and keeps its own order
+// there: a dialog's heading naming a host (beside its Arabic message) and a
+// page's English question stood at the left, Qt siding wrapped lines by the
+// text's direction. In a left-to-right layout they stay at the left.
+TEST_F(Direction, AWrappedLeftToRightTextTakesTheLayoutsSide) {
+    const std::vector<QString> texts{
+        "127.0.0.1",
+        "What is your name?",
+        "Removes cookies, site storage and cached files. You will be signed out of websites.",
+    };
+    constexpr int width = 300;
+    for (const QString& text : texts) {
+        for (const bool plain : {true, false}) {
+            for (const bool right_to_left : {false, true}) {
+                SCOPED_TRACE(text.toStdString() + (plain ? ", a plain label" : ", the layer's label") +
+                             (right_to_left ? ", right to left" : ""));
+                std::unique_ptr<qt::WrappingLabel> kept;
+                VuroXamlHandle handle = nullptr;
+                QLabel* label = nullptr;
+                if (plain) {
+                    kept = std::make_unique<qt::WrappingLabel>(text);
+                    kept->setWordWrap(true);
+                    kept->setTextFormat(Qt::PlainText);
+                    label = kept.get();
+                } else {
+                    handle = vuro_xaml_label_new(text.toUtf8().constData(), 1);
+                    label = static_cast<QLabel*>(qt::widget_of(handle));
+                }
+                label->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+                if (handle != nullptr) vuro_xaml_label_set_alignment(handle, right_to_left ? 2 : 0);  // leading
+                label->resize(width, label->heightForWidth(width));
+                QImage image(label->size(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                label->render(&image, {}, {}, QWidget::DrawChildren);
+                const int line = label->fontMetrics().lineSpacing();
+                int lines = 0;
+                for (int top = 0; top + line <= image.height(); top += line, ++lines) {
+                    const std::pair<int, int> ink = ink_columns(image.copy(0, top, width, line));
+                    // Within a glyph's side bearing of the edge.
+                    if (right_to_left) {
+                        EXPECT_GE(ink.second, width - 3) << "line " << lines;
+                    } else {
+                        EXPECT_LE(ink.first, 3) << "line " << lines;
+                    }
+                }
+                EXPECT_GE(lines, 1);
+                xaml_test::TextRecorder drawn;
+                {
+                    QPainter painter(&drawn);
+                    painter.setLayoutDirection(label->layoutDirection());  // as its own painter has it on screen
+                    label->render(&painter);
+                }
+                QString pieces;
+                for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) pieces += piece.text;
+                EXPECT_EQ(pieces.simplified().remove(' '), QString(text).remove(' ')) << "in its own order";
+                if (handle != nullptr) vuro_xaml_destroy(handle);
+            }
+        }
     }
 }
 
