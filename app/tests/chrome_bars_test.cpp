@@ -22,6 +22,7 @@
 #include "views/toolbar.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/text_field_selection.hpp"
@@ -490,11 +491,14 @@ TEST_F(ChromeBarsTest, TheTabsBadgeCountsTheTabsAndOpensTheOverview) {
     });
 }
 
+// The line grows from where the bar's text starts: the left, or the right
+// in a right-to-left window (it grew from the left there too).
 TEST_F(ChromeBarsTest, TheProgressLineDrawsTheLoadedShareOfItsWidth) {
     on_browser_thread([&] {
         ViewTree tree;  // the theme's colours
         const vuro::Rect area{0, 0, 200, 2.5};
-        const auto drawn_width = [&](const Browser& b) -> std::optional<double> {
+        // The drawn rectangle's left edge and width.
+        const auto drawn = [&](const Browser& b) -> std::optional<std::pair<double, double>> {
             std::vector<vuro::CanvasCommand> commands;
             bind_load_progress_canvas(b, commands, area);
             if (commands.empty()) return std::nullopt;
@@ -502,20 +506,30 @@ TEST_F(ChromeBarsTest, TheProgressLineDrawsTheLoadedShareOfItsWidth) {
             const auto& fill = std::get<vuro::CanvasCommand::FillShape>(commands.front().value);
             EXPECT_EQ(fill.paint, (vuro::CanvasPaint{vuro::CanvasPaint::Solid{vuro::app_theme_color(0)}}));
             const auto& rect = std::get<vuro::CanvasShape::Rect>(fill.shape.value);
+            EXPECT_EQ(rect.y, 0);
             EXPECT_EQ(rect.height, 2.5);
-            return rect.width;
+            return std::pair{rect.x, rect.width};
         };
-        EXPECT_FALSE(drawn_width(browser_state_new()));  // no tab
+        EXPECT_FALSE(drawn(browser_state_new()));  // no tab
         Browser b = browser_on("https://a.example/");
         const BrowserTab t = selected(b);
         const struct {
             std::optional<double> progress;
             std::optional<double> width;
         } cases[] = {{std::nullopt, std::nullopt}, {0.4, 80.0}, {1.5, 200.0}, {-0.2, 0.0}};
-        for (const auto& c : cases) {
-            t.progress.set(c.progress);
-            EXPECT_EQ(vuro::untrack([&] { return drawn_width(b); }), c.width) << c.progress.value_or(-1);
+        for (const bool right_to_left : {false, true}) {
+            vuro::app_set_rtl_for_locale(right_to_left ? 1 : 0);
+            for (const auto& c : cases) {
+                t.progress.set(c.progress);
+                const auto line = vuro::untrack([&] { return drawn(b); });
+                ASSERT_EQ(line.has_value(), c.width.has_value()) << c.progress.value_or(-1);
+                if (!line) continue;
+                EXPECT_EQ(line->second, *c.width) << c.progress.value_or(-1);
+                EXPECT_EQ(line->first, right_to_left ? 200 - *c.width : 0)
+                    << c.progress.value_or(-1) << (right_to_left ? ", right to left" : "");
+            }
         }
+        vuro::app_set_rtl_for_locale(0);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "views/chrome_pieces.hpp"
 #include "views/page_actions.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/input/text_field.hpp"
@@ -144,8 +145,11 @@ void bind_load_progress_canvas(const Browser& browser, std::vector<vuro::CanvasC
     const std::optional<double> progress = selected_progress(browser);
     if (!progress) return;
     const double width = area.width * std::clamp(*progress, 0.0, 1.0);
+    // The line grows from where the bar's text starts: from the right in a
+    // right-to-left window, whose canvas draws as given, not mirrored.
+    const double left = vuro::app_is_rtl() ? area.width - width : 0;
     commands.push_back(
-        {vuro::CanvasCommand::FillShape{vuro::CanvasShape{vuro::CanvasShape::Rect{0, 0, width, area.height}},
+        {vuro::CanvasCommand::FillShape{vuro::CanvasShape{vuro::CanvasShape::Rect{left, 0, width, area.height}},
                                         vuro::CanvasPaint{vuro::CanvasPaint::Solid{vuro::app_theme_color(0)}}}});
 }
 

@@ -15,7 +15,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QKeySequence>
 #include <QMenu>
@@ -23,6 +25,8 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRect>
+#include <QScreen>
 #include <QShortcut>
 #include <QString>
 #include <QStyleFactory>
@@ -525,8 +529,36 @@ void start_on_first_line(QMenu* menu) {
     }
 }
 
+namespace {
+
+// Qt flows a right-to-left menu leftward only from the pointer, when the
+// menu opens within 3 px of it; from any other point it grows rightward.
+bool flows_left_by_itself(const QPoint& at) { return QRect(at - QPoint(3, 3), QSize(6, 6)).contains(QCursor::pos()); }
+
+// Whether a menu `width` wide fits on the screen left of `at`, as Qt asks
+// before it flows a menu leftward from the pointer.
+bool fits_left_of(const QPoint& at, int width) {
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    return screen == nullptr || at.x() - width >= screen->availableGeometry().left();
+}
+
+}  // namespace
+
 void popup_menu(QMenu* menu, const QPoint& at, bool by_key) {
-    menu->popup(at);
+    QPoint start = at;
+    if (menu->isRightToLeft() && !flows_left_by_itself(at) && fits_left_of(at, menu->sizeHint().width()))
+        start.rx() -= menu->sizeHint().width();
+    menu->popup(start);
+    if (by_key) start_on_first_line(menu);
+}
+
+void popup_menu_under(QMenu* menu, QWidget* element, bool by_key) {
+    const QPoint under_start = element->mapToGlobal(QPoint(0, element->height()));
+    const QPoint under_end = element->mapToGlobal(QPoint(element->width(), element->height()));
+    const int width = menu->sizeHint().width();
+    const QPoint start =
+        menu->isRightToLeft() && fits_left_of(under_end, width) ? under_end - QPoint(width, 0) : under_start;
+    menu->popup(start);
     if (by_key) start_on_first_line(menu);
 }
 

@@ -21,11 +21,18 @@ namespace vuro::xaml::qt {
 // `register_accelerators` each action's key goes into the accelerator table.
 void build_menu_items(QMenu* menu, std::string_view text, bool register_accelerators);
 
-// Shows the menu at the point on the screen. Opened by a key, it starts on
+// Shows the menu at the point on the screen, growing from it the way its
+// lines read: rightward, or leftward in a right-to-left menu, as from the
+// pointer, while it fits on the screen so. Opened by a key, it starts on
 // its first line, as a menu opened by a key does on the desktop the layer
 // stands for: a reader hears where the arrow keys go on from, where it heard
 // nothing until the first arrow key; opened by the pointer, on none.
 void popup_menu(QMenu* menu, const QPoint& at, bool by_key);
+
+// Shows the menu under the element, aligned with its leading edge: its
+// right one in a right-to-left menu, while the menu fits on the screen so,
+// else its left one. It starts as `popup_menu` says.
+void popup_menu_under(QMenu* menu, QWidget* element, bool by_key);
 
 // Makes the menu's first usable line the chosen one, as a menu opened by a
 // key starts (see popup_menu).

@@ -167,7 +167,7 @@ void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu) {
         shown->setAttribute(Qt::WA_DeleteOnClose);
         build_menu_items(shown, text, false);
         leave_when_closed(shown, element);
-        popup_menu(shown, element->mapToGlobal(QPoint(0, element->height())), last_press_was_a_key());
+        popup_menu_under(shown, element, last_press_was_a_key());
     });
 }
 

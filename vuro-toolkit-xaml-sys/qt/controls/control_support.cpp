@@ -221,13 +221,13 @@ QString drawn_without_isolation_marks(const QString& text, Qt::LayoutDirection p
     return drawn;
 }
 
-void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
-                              Qt::Alignment side) {
+void draw_wrapped_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
+                        Qt::Alignment side, Qt::LayoutDirection reading) {
     QString flowing = text;
     flowing.replace('\n', QChar::LineSeparator);
     QTextLayout layout(flowing, font, painter.device());
     QTextOption option(Qt::AlignAbsolute | (side & Qt::AlignHorizontal_Mask));
-    option.setTextDirection(Qt::RightToLeft);
+    option.setTextDirection(reading);
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(font, painter.device()).leading();
@@ -246,15 +246,19 @@ void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QStrin
     layout.draw(&painter, QPointF(area.left(), top));
 }
 
+bool draws_own_wrapped_lines(const QString& text, Qt::LayoutDirection layout) {
+    return text.isRightToLeft() || layout == Qt::RightToLeft;
+}
+
 void WrappingLabel::paintEvent(QPaintEvent* event) {
     const bool selectable = (textInteractionFlags() & Qt::TextSelectableByMouse) != 0;
-    if (!wordWrap() || selectable || textFormat() == Qt::RichText || !text().isRightToLeft())
+    if (!wordWrap() || selectable || textFormat() == Qt::RichText ||
+        !draws_own_wrapped_lines(text(), layoutDirection()))
         return QLabel::paintEvent(event);
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    // Sided as Qt's label sides wrapped lines: by the text's direction.
-    draw_right_to_left_lines(painter, contentsRect(), text(), font(),
-                             QStyle::visualAlignment(Qt::RightToLeft, alignment()));
+    draw_wrapped_lines(painter, contentsRect(), text(), font(), QStyle::visualAlignment(Qt::RightToLeft, alignment()),
+                       text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 QSize button_hint_with_side_room(const QPushButton& button, QSize hint) {

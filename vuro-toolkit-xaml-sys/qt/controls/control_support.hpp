@@ -59,13 +59,20 @@ void paint_filled_button(QWidget& button, QStyleOptionButton option);
 // them; anywhere else it is given back whole.
 QString drawn_without_isolation_marks(const QString& text, Qt::LayoutDirection paragraph);
 
-// A wrapping label's right-to-left text broken at the width of `area` and
-// each line set at `side` (already on screen), spaced as Qt's label spaces
-// its lines. Qt's own drawing counts the space a line breaks at on the
-// line's start side, so every line but the last of an Arabic paragraph
-// stood a space short of its edge.
-void draw_right_to_left_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
-                              Qt::Alignment side);
+// A wrapping label's text broken at the width of `area`, read in
+// `reading`, and each line set at `side` (already on screen), spaced as
+// Qt's label spaces its lines. Qt's own drawing counts the space a line
+// breaks at on the line's start side, so every line but the last of an
+// Arabic paragraph stood a space short of its edge.
+void draw_wrapped_lines(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
+                        Qt::Alignment side, Qt::LayoutDirection reading);
+
+// Whether a wrapping label draws its lines itself, with `draw_wrapped_lines`,
+// where Qt's label sides wrapped lines by the text's direction: a text that
+// reads right to left, and, in a right-to-left layout, any other (an English
+// message, a host alone as a dialog's heading), which takes the layout's
+// side in its own order, where Qt put it at the left, away from the rest.
+bool draws_own_wrapped_lines(const QString& text, Qt::LayoutDirection layout);
 
 // A plain wrapping label of Qt's whose right-to-left lines are drawn so,
 // each at its edge: a settings card's texts, a dialog's.

@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include "accessibility.hpp"
 #include "common/contain.hpp"
@@ -67,6 +68,24 @@ QString css_color(std::uint32_t argb) {
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alphaF(), 0, 'f', 3);
+}
+
+// The text cut short to `room` with a trailing ellipsis, as it reads in
+// `direction`. Qt's cut can come out wider than the room it was asked for
+// (an Arabic word cut before the ellipsis, 167 pixels for 158), and the
+// label would draw it past its edge: then it is cut again, shorter by what
+// it ran over.
+QString elided_within(const QFontMetrics& metrics, const QString& text, int room, Qt::LayoutDirection direction) {
+    QTextOption reading;
+    reading.setTextDirection(direction);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    for (int asked = room; asked > 0;) {
+        const int over = static_cast<int>(std::ceil(metrics.horizontalAdvance(shown, reading))) - room;
+        if (over <= 0) break;
+        asked -= over;
+        shown = metrics.elidedText(text, Qt::ElideRight, std::max(asked, 0));
+    }
+    return shown;
 }
 
 // The outline Qt's label draws around the link the keyboard is on is a ring
@@ -222,37 +241,36 @@ protected:
         // reading in its own direction or limited in lines draws its wrapped
         // lines too, the limited one already broken.
         const bool own_direction = text_direction_ != 0 && !selectable_;
-        const bool right_to_left_lines = wrap_ && !limited() && !selectable_ && text().isRightToLeft();
+        const bool own_lines =
+            wrap_ && !limited() && !selectable_ && draws_own_wrapped_lines(text(), layoutDirection());
         if (textFormat() != Qt::PlainText) {
             QLabel::paintEvent(event);
             if (hasSelectedText()) draw_text_outside_lines();
             return;
         }
-        if (wrap_ && !own_direction && !limited() && !right_to_left_lines) return QLabel::paintEvent(event);
+        if (wrap_ && !own_direction && !limited() && !own_lines) return QLabel::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
         const bool word_wrap = wrap_ && !limited();
-        if (right_to_left_lines && !own_direction) {
-            // Sided as Qt's label sides wrapped lines: by the text's direction.
+        if (own_lines && !own_direction) {
             painter.setPen(palette().color(foregroundRole()));
-            draw_right_to_left_lines(painter, area, text(), font(),
-                                     QStyle::visualAlignment(Qt::RightToLeft, alignment()));
+            draw_wrapped_lines(painter, area, text(), font(), QStyle::visualAlignment(Qt::RightToLeft, alignment()),
+                               text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
             return;
         }
         const QString shown = limited() ? limited_text(area.width())
                               : wrap_   ? drawn_text_
-                                        : fontMetrics().elidedText(drawn_text_, Qt::ElideRight, area.width());
+                                        : elided_within(fontMetrics(), drawn_text_, area.width(), reading_direction());
         Qt::Alignment side = alignment();
         int direction = 0;
         if (text_direction_ != 0) {
             // The side stays the layout's; only the text's order is its own.
             side = QStyle::visualAlignment(layoutDirection(), side);
-            direction =
-                text_direction_ == 2 && shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+            direction = reading_direction() == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
         }
         painter.setPen(palette().color(foregroundRole()));
         if (word_wrap && direction == Qt::TextForceRightToLeft) {
-            draw_right_to_left_lines(painter, area, drawn_text_, font(), side);
+            draw_wrapped_lines(painter, area, drawn_text_, font(), side, Qt::RightToLeft);
             return;
         }
         painter.drawText(area, static_cast<int>(side) | direction | (word_wrap ? Qt::TextWordWrap : 0), shown);
@@ -282,6 +300,13 @@ private:
         return (*line_box_ + extra).expandedTo(minimumSize());
     }
 
+    // The direction the label's lines read in as it draws them: the text's
+    // own, when it keeps its own order, else the layout's.
+    Qt::LayoutDirection reading_direction() const {
+        if (text_direction_ == 0) return layoutDirection();
+        return text_direction_ == 2 && drawn_text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    }
+
     // A selectable label's lines are Qt's to draw, so it shows them all.
     bool limited() const { return max_lines_ > 0 && wrap_ && textFormat() == Qt::PlainText && !selectable_; }
 
@@ -301,7 +326,7 @@ private:
             line.setLineWidth(std::max(room, 1));
             if (lines.size() + 1 == max_lines_) {
                 const QString rest = flowing.mid(line.textStart()).replace(QChar::LineSeparator, ' ');
-                lines << fontMetrics().elidedText(rest, Qt::ElideRight, room);
+                lines << elided_within(fontMetrics(), rest, room, reading_direction());
                 break;
             }
             QString shown = flowing.mid(line.textStart(), line.textLength());

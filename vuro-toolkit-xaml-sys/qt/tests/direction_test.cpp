@@ -3,6 +3,7 @@
 // program runs), in an open window, and draw and take clicks in that order.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -327,6 +328,119 @@ TEST_F(Direction, WrappedRightToLeftLinesAllStartAtTheEdge) {
         }
         ASSERT_GE(starts.size(), 2u);
         for (const int start : starts) EXPECT_GE(start, 299) << starts.size() << " lines";
+    }
+}
+
+// A wrapped text that reads left to right stands at a right-to-left
+// layout's side, the right, as one line of it does, and keeps its own order
+// there: a dialog's heading naming a host (beside its Arabic message) and a
+// page's English question stood at the left, Qt siding wrapped lines by the
+// text's direction. In a left-to-right layout they stay at the left.
+TEST_F(Direction, AWrappedLeftToRightTextTakesTheLayoutsSide) {
+    const std::vector<QString> texts{
+        "127.0.0.1",
+        "What is your name?",
+        "Removes cookies, site storage and cached files. You will be signed out of websites.",
+    };
+    constexpr int width = 300;
+    for (const QString& text : texts) {
+        for (const bool plain : {true, false}) {
+            for (const bool right_to_left : {false, true}) {
+                SCOPED_TRACE(text.toStdString() + (plain ? ", a plain label" : ", the layer's label") +
+                             (right_to_left ? ", right to left" : ""));
+                std::unique_ptr<qt::WrappingLabel> kept;
+                VuroXamlHandle handle = nullptr;
+                QLabel* label = nullptr;
+                if (plain) {
+                    kept = std::make_unique<qt::WrappingLabel>(text);
+                    kept->setWordWrap(true);
+                    kept->setTextFormat(Qt::PlainText);
+                    label = kept.get();
+                } else {
+                    handle = vuro_xaml_label_new(text.toUtf8().constData(), 1);
+                    label = static_cast<QLabel*>(qt::widget_of(handle));
+                }
+                label->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+                if (handle != nullptr) vuro_xaml_label_set_alignment(handle, right_to_left ? 2 : 0);  // leading
+                label->resize(width, label->heightForWidth(width));
+                QImage image(label->size(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                label->render(&image, {}, {}, QWidget::DrawChildren);
+                const int line = label->fontMetrics().lineSpacing();
+                int lines = 0;
+                for (int top = 0; top + line <= image.height(); top += line, ++lines) {
+                    const std::pair<int, int> ink = ink_columns(image.copy(0, top, width, line));
+                    // Within a glyph's side bearing of the edge.
+                    if (right_to_left) {
+                        EXPECT_GE(ink.second, width - 3) << "line " << lines;
+                    } else {
+                        EXPECT_LE(ink.first, 3) << "line " << lines;
+                    }
+                }
+                EXPECT_GE(lines, 1);
+                xaml_test::TextRecorder drawn;
+                {
+                    QPainter painter(&drawn);
+                    painter.setLayoutDirection(label->layoutDirection());  // as its own painter has it on screen
+                    label->render(&painter);
+                }
+                QString pieces;
+                for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) pieces += piece.text;
+                EXPECT_EQ(pieces.simplified().remove(' '), QString(text).remove(' ')) << "in its own order";
+                if (handle != nullptr) vuro_xaml_destroy(handle);
+            }
+        }
+    }
+}
+
+// A text too long for its label is cut short inside it, whatever it mixes
+// and in either direction, on one line or on the last of two: an Arabic
+// word cut before the ellipsis (a tab's title "Pellix 2.0 - " and Arabic)
+// came out wider than the label and was drawn past its edge, its first
+// letter cut off in a right-to-left layout, its ellipsis in a left-to-right one.
+TEST_F(Direction, AnElidedTextStaysInsideItsLabel) {
+    const QString arabic =
+        QString::fromUtf8("\u0645\u0631\u0627\u062c\u0639\u0629 \u0627\u0644\u0645\u062a\u0635\u0641\u062d");
+    const std::vector<QString> texts{
+        "Pellix 2.0 - " + arabic + " (v3)",
+        arabic + " - Pellix 2.0 (v3) " + arabic,
+        arabic + " " + arabic + " " + arabic,
+        "Pellix 2.0 - the browser reviewed, third version",
+    };
+    constexpr int width = 158;
+    for (const QString& text : texts) {
+        for (const int max_lines : {0, 2}) {
+            for (const int direction : {0, 2}) {
+                for (const bool right_to_left : {false, true}) {
+                    SCOPED_TRACE(text.toStdString() + (max_lines ? " in two lines" : "") + " direction " +
+                                 std::to_string(direction) + (right_to_left ? " right to left" : ""));
+                    const QString long_text = max_lines ? text + " " + text + " " + text : text;
+                    VuroXamlHandle label = vuro_xaml_label_new(long_text.toUtf8().constData(), max_lines ? 1 : 0);
+                    auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+                    widget->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+                    vuro_xaml_label_set_alignment(label, right_to_left ? 2 : 0);  // leading, as the binding gives it
+                    vuro_xaml_label_set_text_direction(label, direction);
+                    vuro_xaml_label_set_font(label, 14, 400, 0, 0);
+                    if (max_lines) vuro_xaml_label_set_max_lines(label, max_lines);
+                    widget->resize(width, 60);
+                    xaml_test::TextRecorder drawn;
+                    {
+                        QPainter painter(&drawn);
+                        painter.setLayoutDirection(widget->layoutDirection());  // as its own painter has it on screen
+                        widget->render(&painter);
+                    }
+                    const QFontMetricsF metrics(widget->font());
+                    QString pieces;
+                    for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) {
+                        pieces += QString("[%1 at %2]").arg(piece.text).arg(piece.x);
+                        EXPECT_GE(piece.x, -0.5) << "cut at the left";
+                        EXPECT_LE(piece.x + metrics.horizontalAdvance(piece.text), width + 0.5) << "cut at the right";
+                    }
+                    EXPECT_TRUE(pieces.contains(QChar(0x2026))) << pieces.toStdString();
+                    vuro_xaml_destroy(label);
+                }
+            }
+        }
     }
 }
 

@@ -167,6 +167,62 @@ TEST_F(Menus, AMenuOpenedByAKeyStartsOnItsFirstLine) {
     vuro_xaml_destroy(root);
 }
 
+// A menu grows from where it opens the way its lines read: in a
+// right-to-left layout leftward from the point a key opened it at (the
+// element's middle), as from the pointer, and under a button from the
+// button's right edge; one that would leave the screen so grows rightward,
+// as Qt turns a menu round at the pointer. Left to right, all grow
+// rightward. Opened by a key, a right-to-left menu grew rightward from the
+// element's middle, and one under a button from its left edge.
+TEST_F(Menus, AMenuGrowsFromWhereItOpensTheWayItReads) {
+    VuroXamlWindow* window = open_window(600, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    constexpr const char* lines = "A\t7\t-1\t0\t0\t1\tDuplicate Tab\t\t\nA\t8\t-1\t0\t0\t1\tClose Other Tabs\t\t\n";
+    g_menu_text = lines;
+    for (const bool right_to_left : {false, true}) {
+        vuro_xaml_set_layout_direction(right_to_left ? 1 : 0);
+        pump_pending();
+        // A tab in the middle of the window, and a button at its left end.
+        for (const auto& [left, width] : {std::pair{300, 200}, {0, 30}}) {
+            SCOPED_TRACE((right_to_left ? "right to left, at " : "left to right, at ") + std::to_string(left));
+            VuroXamlHandle target = vuro_xaml_container_new();
+            vuro_xaml_add_child(root, target);
+            vuro_xaml_set_frame(target, left, 20, width, 30);
+            QWidget* element = qt::widget_of(target);
+            vuro_xaml_window_show(window);
+            ASSERT_TRUE(xaml_test::pump_until([&] { return element->isVisible(); }));
+            QCursor::setPos(element->mapToGlobal(QPoint(element->width() + 50, 150)));
+            const QRect frame(element->mapToGlobal(QPoint(0, 0)), element->size());
+            const bool leftward = right_to_left && left > 0;
+
+            vuro_xaml_enable_context_request(target, 3, &answer_menu);
+            const QPoint middle(width / 2, 15);
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, middle, element->mapToGlobal(middle));
+            QApplication::sendEvent(element, &request);
+            auto* keyed = element->findChild<QMenu*>();
+            ASSERT_NE(keyed, nullptr);
+            const int at = element->mapToGlobal(middle).x();
+            EXPECT_EQ(leftward ? keyed->geometry().right() + 1 : keyed->geometry().left(), at) << "opened by a key";
+            keyed->close();
+            pump_pending();
+
+            vuro_xaml_show_context_menu(target, lines);
+            auto* under = element->findChild<QMenu*>();
+            ASSERT_NE(under, nullptr);
+            EXPECT_EQ(under->geometry().top(), frame.bottom() + 1);
+            EXPECT_EQ(leftward ? under->geometry().right() : under->geometry().left(),
+                      leftward ? frame.right() : frame.left())
+                << "under the element";
+            under->close();
+            pump_pending();
+            vuro_xaml_destroy(target);
+        }
+    }
+    vuro_xaml_set_layout_direction(0);
+    pump_pending();
+    vuro_xaml_destroy(root);
+}
+
 std::vector<std::int32_t> g_hover_phases;
 
 // The pointer a menu held may be elsewhere when it closes: the element it
