@@ -16,7 +16,7 @@ namespace pellix {
 
 void view_clear_history_since(const Browser& browser, HistoryClearPeriod period) {
     const std::int64_t now = browser_now_ms();
-    const auto cutoff = addr_history_cutoff(period, now, view_local_utc_offset_at(now));
+    const auto cutoff = view_history_clear_cutoff(period, now, view_local_utc_offsets());
     auto reply = library_store().submit_edit<std::uint64_t>(
         false, [cutoff](ModelContainer& c) { return library_history_delete_since(c, cutoff); });
     vuro::app_spawn_local(settings_clear_history_task(std::move(reply)));

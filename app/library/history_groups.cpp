@@ -15,6 +15,23 @@ namespace {
 constexpr std::array<std::string_view, 7> kWeekdayKeys = {"monday", "tuesday",  "wednesday", "thursday",
                                                           "friday", "saturday", "sunday"};
 constexpr std::int64_t kDaySeconds = 86'400;
+constexpr std::int64_t kDayMs = kDaySeconds * 1000;
+
+// The first moment, at or before `now_ms`, whose local date is `date` or later.
+// Offsets lie within 26 hours of each other, so `days_back` + 3 days before now
+// is always on an earlier local date; halving the span between that moment and
+// now finds the millisecond where the date turns.
+std::int64_t local_date_start(std::int64_t date, std::int64_t days_back, std::int64_t now_ms,
+                              const UtcOffsetAt& offset_at) {
+    const auto date_at = [&](std::int64_t t) { return addr_local_date_number(t, offset_at(t)); };
+    std::int64_t earlier = now_ms - (days_back + 3) * kDayMs;
+    std::int64_t start = now_ms;
+    while (start - earlier > 1) {
+        const std::int64_t middle = earlier + (start - earlier) / 2;
+        (date_at(middle) >= date ? start : earlier) = middle;
+    }
+    return start;
+}
 
 }  // namespace
 
@@ -43,6 +60,18 @@ UtcOffsetAt view_local_utc_offsets() {
         *last = Hour{start, first};
         return first;
     });
+}
+
+std::optional<std::int64_t> view_history_clear_cutoff(HistoryClearPeriod period, std::int64_t now_ms,
+                                                      const UtcOffsetAt& offset_at) {
+    std::int64_t days_back = 0;
+    switch (period) {
+        case HistoryClearPeriod::Today: break;
+        case HistoryClearPeriod::TodayAndYesterday: days_back = 1; break;
+        default: return addr_history_cutoff(period, now_ms, offset_at(now_ms));
+    }
+    const std::int64_t today = addr_local_date_number(now_ms, offset_at(now_ms));
+    return local_date_start(today - days_back, days_back, now_ms, offset_at);
 }
 
 std::vector<HistoryRow> render_collect_history_date_groups(std::vector<HistoryEntry> entries, std::int64_t now_ms,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ using UtcOffsetAt = vuro::SharedFn<std::int64_t(std::int64_t)>;
 // The system time zone's offset at `time_ms`; 0 when it cannot be read.
 std::int64_t view_local_utc_offset_at(std::int64_t time_ms);
 UtcOffsetAt view_local_utc_offsets();
+
+// Where clearing history by `period` starts, on the same local calendar as the
+// sections: today begins at the first moment whose own local date is today,
+// which on a day a daylight-saving change lengthens or shortens is not now's
+// offset from midnight, and yesterday at the first moment of its own date.
+std::optional<std::int64_t> view_history_clear_cutoff(HistoryClearPeriod period, std::int64_t now_ms,
+                                                      const UtcOffsetAt& offset_at);
 
 // Same length and order as `entries` (newest first, so a group's rows are adjacent).
 std::vector<HistoryRow> render_collect_history_date_groups(std::vector<HistoryEntry> entries, std::int64_t now_ms,

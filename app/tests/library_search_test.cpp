@@ -151,6 +151,62 @@ TEST(HistoryGroups, EachVisitKeepsItsDateAcrossADaylightSavingChange) {
     EXPECT_EQ(group_of(20'538 * kDay + 22 * kHour + 30 * 60'000, now, autumn), (HistoryDateGroup{Kind::Weekday, 4}));
 }
 
+TEST(HistoryGroups, ClearingByDaysStartsWhereTheSectionsStartTheirDates) {
+    using Period = HistoryClearPeriod;
+    // Summer time begins at 01:00 UTC on date 20'541: +1 h before, +2 h after; and ends likewise.
+    const std::int64_t change = 20'541 * kDay + kHour;
+    const UtcOffsetAt spring([change](std::int64_t at) { return std::int64_t{at < change ? 3600 : 7200}; });
+    const UtcOffsetAt autumn([change](std::int64_t at) { return std::int64_t{at < change ? 7200 : 3600}; });
+    struct Case {
+        const char* what;
+        const UtcOffsetAt& zone;
+        Period period;
+        std::int64_t now;
+        std::int64_t start;  // the first moment of the earliest date cleared
+    };
+    const Case cases[] = {
+        {"spring, today on the change's date", spring, Period::Today, 20'541 * kDay + 10 * kHour,
+         20'541 * kDay - kHour},
+        {"spring, yesterday was 23 hours long", spring, Period::TodayAndYesterday, 20'542 * kDay + 10 * kHour,
+         20'541 * kDay - kHour},
+        {"autumn, today on the change's date", autumn, Period::Today, 20'541 * kDay + 10 * kHour,
+         20'541 * kDay - 2 * kHour},
+        {"autumn, yesterday was 25 hours long", autumn, Period::TodayAndYesterday, 20'542 * kDay + 10 * kHour,
+         20'541 * kDay - 2 * kHour},
+        {"spring, now exactly on local midnight", spring, Period::Today, 20'542 * kDay - 2 * kHour,
+         20'542 * kDay - 2 * kHour},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view_history_clear_cutoff(c.period, c.now, c.zone), c.start) << c.what;
+        // What goes is what the sections show from that date on, and nothing before.
+        const auto newest_kept = group_of(c.start - 1, c.now, c.zone).kind;
+        EXPECT_EQ(newest_kept,
+                  c.period == Period::Today ? HistoryDateGroup::Kind::Yesterday : HistoryDateGroup::Kind::Weekday)
+            << c.what;
+    }
+
+    // Without a change the cutoffs are plain local midnights, in zones far from UTC too.
+    const std::int64_t now = 20'000 * kDay + 5'000;
+    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{50'400}, std::int64_t{-39'600}}) {
+        const UtcOffsetAt fixed([offset](std::int64_t) { return offset; });
+        for (const Period period : {Period::LastHour, Period::Today, Period::TodayAndYesterday, Period::Everything})
+            EXPECT_EQ(view_history_clear_cutoff(period, now, fixed), addr_history_cutoff(period, now, offset))
+                << offset << " " << static_cast<int>(period);
+    }
+
+    // Sao Paulo moved its clocks from 00:00 to 01:00 on 2018-11-04, so that date began at 03:00 UTC.
+    {
+        vuro::testing::ScopedEnv env;
+        env.set("TZ", "America/Sao_Paulo");
+        ::tzset();
+        const std::int64_t noon = 1'541'343'600'000;
+        EXPECT_EQ(view_history_clear_cutoff(Period::Today, noon, view_local_utc_offsets()), 1'541'300'400'000);
+        EXPECT_EQ(view_history_clear_cutoff(Period::TodayAndYesterday, noon, view_local_utc_offsets()),
+                  1'541'300'400'000 - 24 * kHour);
+    }
+    ::tzset();
+}
+
 TEST(HistoryGroups, TheSystemZoneIsReadRightAcrossItsChanges) {
     {
         vuro::testing::ScopedEnv env;

@@ -71,13 +71,17 @@ std::string cookies_for(const QWebEngineProfile* profile, const QUrl& url) {
     return QJsonDocument(QJsonArray{joined}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
 }
 
-// Seconds since 1970 of an Expires value, when it reads.
+// Seconds since 1970 of an Expires value, when it reads. The date and the
+// time are read apart and joined in UTC: read whole, they are taken as local
+// time, and a moment the local clock skips at a daylight-saving change did
+// not read at all, leaving the cookie without its expiry.
 std::optional<std::int64_t> parse_expires(const QString& value) {
-    const QDateTime time = QLocale::c().toDateTime(value, "ddd, dd MMM yyyy HH:mm:ss 'GMT'");
-    if (!time.isValid()) return std::nullopt;
-    QDateTime utc = time;
-    utc.setTimeSpec(Qt::UTC);
-    return utc.toSecsSinceEpoch();
+    constexpr qsizetype kTimeAndZone = 13;  // " HH:mm:ss GMT"
+    if (value.size() <= kTimeAndZone) return std::nullopt;
+    const QDate date = QLocale::c().toDate(value.chopped(kTimeAndZone), "ddd, dd MMM yyyy");
+    const QTime time = QLocale::c().toTime(value.right(kTimeAndZone), " HH:mm:ss 'GMT'");
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
 }
 
 // The set-cookie answer; std::nullopt for a request that does not read.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,6 +51,7 @@
 #include <QWidget>
 
 #include "vuro/spec/app_dirs.hpp"
+#include "vuro/testing/support.hpp"
 #include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/content_filter.hpp"
 #include "vuro/webview/content_scripts.hpp"
@@ -1455,6 +1457,28 @@ TEST_F(WebEngineTest, CookiesAreSetAndReadByAddressAndAnEndlessAgeIsRefused) {
     EXPECT_EQ(page_data(view, R"({"operation":"Navigation"})"),
               std::string("0") + kSeparator + "StorageError" + kSeparator + "unknown operation");
     EXPECT_EQ(page_data(view, "not json"), invalid);
+}
+
+TEST_F(WebEngineTest, ACookieExpiryReadsInUtcAlsoAtAMomentTheLocalClockSkipped) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    const std::string url = resources.base_url() + "index.html";
+    const auto set = [&](const std::string& cookie) {
+        return page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":")" + cookie + "\"}");
+    };
+    {
+        vuro::testing::ScopedEnv env;
+        env.set("TZ", "Europe/Berlin");
+        ::tzset();
+        // Berlin's clocks went from 02:00 to 03:00 that night; in UTC the moment is long past.
+        EXPECT_EQ(set("gone=1; Expires=Sun, 30 Mar 2025 02:30:00 GMT"), value("true"));
+        EXPECT_EQ(set("kept=1; Expires=Fri, 31 Dec 9999 23:59:59 GMT"), value("true"));
+    }
+    ::tzset();
+    // The store takes cookies in order, so once the later one shows the earlier one would have.
+    const std::string cookies = R"({"operation":"cookies","url":")" + url + "\"}";
+    ASSERT_TRUE(wait_until([&] { return page_data(view, cookies).find("kept=1") != std::string::npos; }));
+    EXPECT_EQ(page_data(view, cookies).find("gone=1"), std::string::npos) << page_data(view, cookies);
 }
 
 TEST_F(WebEngineTest, APrivateViewLeavesNothingOnDisk) {
