@@ -50,6 +50,7 @@
 #include <QWidget>
 
 #include "vuro/spec/app_dirs.hpp"
+#include "vuro/testing/crash_reporter.hpp"
 #include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/content_filter.hpp"
 #include "vuro/webview/content_scripts.hpp"
@@ -2395,6 +2396,7 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 }  // namespace web_engine_test
 
 int main(int argc, char** argv) {
+    vuro::testing::report_crashes();
     const std::filesystem::path data = webview_test::prepare_engine_process("vuro-webengine");
     vuro_webview_prepare_environment();
     vuro_webview_register_url_schemes();
