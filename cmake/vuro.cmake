@@ -116,7 +116,7 @@ function(vuro_test name)
     return()  # a library whose tests are not written yet
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro-testing GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro-testing GTest::gtest GTest::gmock vuro-test-main)
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_COST)
     set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
@@ -128,16 +128,15 @@ function(vuro_test name)
       vuro_test_pch(${name})
     endif()
   endif()
-  set(env ${ARG_ENVIRONMENT})
+  # A crash writes every thread's stack, as the flows' programs do.
+  set(env ${ARG_ENVIRONMENT} VURO_CRASH_THREADS=1)
   if(ARG_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen
                     XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-runtime)
     file(CHMOD ${CMAKE_BINARY_DIR}/test-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   endif()
-  if(env)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
-  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # vuro_bench(<name> SOURCES ... DEPS ...): built only with PELLIX_BENCH=ON.

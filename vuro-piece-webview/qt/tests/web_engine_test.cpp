@@ -51,6 +51,7 @@
 #include <QWidget>
 
 #include "vuro/spec/app_dirs.hpp"
+#include "vuro/testing/crash_reporter.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/content_filter.hpp"
@@ -2419,6 +2420,7 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 }  // namespace web_engine_test
 
 int main(int argc, char** argv) {
+    vuro::testing::report_crashes();
     const std::filesystem::path data = webview_test::prepare_engine_process("vuro-webengine");
     vuro_webview_prepare_environment();
     vuro_webview_register_url_schemes();

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "app_runtime.hpp"
+#include "vuro/testing/crash_reporter.hpp"
 #include "vuro/xaml/shell_services.h"
 
 int main(int argc, char** argv) {
+    vuro::testing::report_crashes();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (const char* app_id = std::getenv("VURO_TEST_SECOND_INSTANCE")) {
         if (!vuro::xaml::qt::bootstrap_app_runtime()) return 2;

@@ -22,6 +22,7 @@
 
 #include "../engine_wait.hpp"
 #include "vuro/spec/app_dirs.hpp"
+#include "vuro/testing/crash_reporter.hpp"
 #include "vuro/webview/host.h"
 #include "vuro/webview/resource_host.hpp"
 #include "vuro/xaml/elements.h"
@@ -124,6 +125,7 @@ TEST(ProfileEndTest, ALastingCookieSetJustBeforeTheEndIsOnDiskOnceProfilesEnd) {
 }  // namespace profile_end_test
 
 int main(int argc, char** argv) {
+    vuro::testing::report_crashes();
     const std::filesystem::path data = webview_test::prepare_engine_process("vuro-profile-end");
     vuro_webview_prepare_environment();
     vuro_webview_register_url_schemes();
