@@ -33,6 +33,7 @@
 #include "host_window.hpp"
 #include "launcher_entry.hpp"
 #include "single_instance.hpp"
+#include "top_level.hpp"
 #include "vuro/xaml/shell_services.h"
 
 namespace vuro::xaml::qt {
@@ -60,9 +61,7 @@ void bring_main_window_forward() {
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     // The person clicked the link where they are: the window comes there.
     move_to_shown_desktop(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    show_in_front(window);
 }
 
 bool carries_script_url(const std::string& payload) {

@@ -100,6 +100,14 @@ QWidget* dialog_holding(QWidget* window) {
     }
 }
 
+void show_in_front(QWidget* window) {
+    window->show();
+    window->raise();
+    QWidget* front = dialog_holding(window);
+    if (front != window) front->raise();
+    front->activateWindow();
+}
+
 WindowFrameState* frame_state_of(const QWidget* window) { return window_frame_states().find(window); }
 
 QSize layout_window_bars(VuroXamlWindow& record) {

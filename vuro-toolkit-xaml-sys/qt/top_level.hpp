@@ -41,6 +41,11 @@ protected:
 // dialog over it; the window itself when none does.
 QWidget* dialog_holding(QWidget* window);
 
+// Shows the window in front with the keyboard, or the dialog holding it:
+// asked to take the keyboard under its question, the window held it a
+// moment before the question took it back, and a reader heard both.
+void show_in_front(QWidget* window);
+
 // The frame state of a window, or null.
 WindowFrameState* frame_state_of(const QWidget* window);
 

@@ -185,9 +185,7 @@ void vuro_xaml_window_activate(VuroXamlWindow* window) {
         TopLevelWidget* widget = top_level_of(window);
         if (widget == nullptr) return;
         if (widget->isMinimized()) widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
-        widget->show();
-        widget->raise();
-        widget->activateWindow();
+        show_in_front(widget);
     });
 }
 

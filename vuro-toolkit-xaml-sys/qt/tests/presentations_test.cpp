@@ -26,6 +26,7 @@
 
 #include "host_window.hpp"
 #include "presentations.hpp"
+#include "single_instance.hpp"
 #include "support.hpp"
 
 namespace presentations_test {
@@ -582,6 +583,40 @@ TEST_F(Presenting, AQuestionOverAMinimisedWindowWaitsForItToComeBack) {
     EXPECT_TRUE(xaml_test::pump_until([dialog] { return QApplication::activeWindow() == dialog; }));
     vuro_xaml_dismiss(38);
     EXPECT_EQ(g_answers, (std::vector<Answer>{{38, 0, 0, ""}}));
+}
+
+// A window brought forward, by a later start or by the program, with its
+// question still holding the keyboard: the window under it never takes it,
+// even for a moment (a reader heard a toolbar button take it, then the
+// question's button).
+TEST_F(Presenting, AWindowBroughtForwardLeavesTheKeyboardWithItsQuestion) {
+    const std::function<void(VuroXamlWindow*)> ways[] = {
+        [](VuroXamlWindow*) { qt::deliver_handoff(std::string("https://example.org/\0", 21)); },
+        [](VuroXamlWindow* main) { vuro_xaml_window_activate(main); },
+    };
+    VuroXamlWindow* main = open_window();
+    auto* below = new QPushButton(QStringLiteral("Home"), main->window.data());
+    below->show();
+    std::uint64_t request = 41;
+    for (const auto& bring_forward : ways) {
+        vuro_xaml_present_dialog(request, "", "Download?",
+                                 "Save\x1F"
+                                 "Cancel",
+                                 "", main);
+        QDialog* question = shown(request);
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(xaml_test::pump_until([question] { return QApplication::activeWindow() == question; }));
+        std::vector<QWidget*> took;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { took.push_back(now); });
+        bring_forward(main);
+        xaml_test::pump_pending();
+        QObject::disconnect(watch);
+        for (QWidget* widget : took)
+            EXPECT_TRUE(widget == nullptr || question->isAncestorOf(widget)) << request << ": " << widget;
+        EXPECT_EQ(QApplication::activeWindow(), question) << request;
+        vuro_xaml_dismiss(request++);
+    }
 }
 
 // A question over a window whose own question has the keyboard is in front
