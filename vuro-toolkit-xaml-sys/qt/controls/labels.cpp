@@ -79,6 +79,7 @@ QString elided_within(const QFontMetrics& metrics, const QString& text, int room
     QTextOption reading;
     reading.setTextDirection(direction);
     QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    if (shown == text) return shown;  // whole, it fits: most labels, at every paint
     for (int asked = room; asked > 0;) {
         const int over = static_cast<int>(std::ceil(metrics.horizontalAdvance(shown, reading))) - room;
         if (over <= 0) break;
