@@ -12,16 +12,14 @@
 #include <string>
 #include <thread>
 
+#include "child_ending.hpp"
 #include "vuro/base/crash_stacks.hpp"
 
 namespace vuro {
 namespace crash_stacks_test {
 namespace {
 
-struct Ending {
-    int signal = 0;  // 0: it did not end of a signal
-    std::string output;
-};
+using child_ending::Ending;
 
 // Runs `crash` in a child that writes its stacks to a pipe read here.
 Ending crashed_child(CrashStacks which, void (*crash)()) {
@@ -36,19 +34,7 @@ Ending crashed_child(CrashStacks which, void (*crash)()) {
         std::_Exit(0);
     }
     ::close(pipe_ends[1]);
-    Ending ending;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            ending.output.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-    return ending;
+    return child_ending::read_until_ended(child, pipe_ends[0]);
 }
 
 void write_through(std::uintptr_t address) {

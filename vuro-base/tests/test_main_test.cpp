@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "child_ending.hpp"
+
 namespace vuro {
 namespace test_main_test {
 namespace {
@@ -23,11 +25,7 @@ TEST(TestMainChild, DISABLED_Faults) {
     *static_cast<volatile int*>(mapped) = 1;
 }
 
-struct Ending {
-    int signal = 0;  // 0: it did not end of a signal
-    int code = -1;
-    std::string output;
-};
+using child_ending::Ending;
 
 // This very program, as ctest starts it, running one test: its standard
 // output and error both come back here.
@@ -49,20 +47,7 @@ Ending run_this_program(const std::string& test) {
         ::_exit(127);
     }
     ::close(pipe_ends[1]);
-    Ending ending;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            ending.output.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-    if (WIFEXITED(status)) ending.code = WEXITSTATUS(status);
-    return ending;
+    return child_ending::read_until_ended(child, pipe_ends[0]);
 }
 
 TEST(TestMain, AProgramThatDiesOfASignalWritesItsTestAndTheFailingThreadsFrames) {
